@@ -1,0 +1,9 @@
+#pragma once
+// The program's version text, shown in the window caption.
+#include <QString>
+
+namespace __progbuild {
+
+QString VersionText();
+
+} // namespace __progbuild

@@ -1,0 +1,137 @@
+#include "platform/TextCodec.h"
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+// Code points of the bytes 0x80-0x9F in Windows-1252; the five unassigned
+// bytes map to the C1 controls of the same number, as Windows does.
+constexpr char16_t kHigh[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+const QByteArray kBomUtf8("\xEF\xBB\xBF", 3);
+const QByteArray kBomUtf16LE("\xFF\xFE", 2);
+const QByteArray kBomUtf16BE("\xFE\xFF", 2);
+
+} // namespace
+
+bool IsValidUtf8(const char* data, qsizetype size)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(data);
+    const auto* end = p + size;
+    while (p < end) {
+        // Runs of ASCII are the common case: check eight bytes at a time.
+        while (end - p >= 8) {
+            quint64 word;
+            std::memcpy(&word, p, 8);
+            if (word & 0x8080808080808080ULL)
+                break;
+            p += 8;
+        }
+        if (p >= end)
+            break;
+        const unsigned char c = *p;
+        if (c < 0x80) { ++p; continue; }
+        int extra;
+        char32_t cp;
+        if (c >= 0xC2 && c <= 0xDF) { extra = 1; cp = c & 0x1F; }
+        else if (c >= 0xE0 && c <= 0xEF) { extra = 2; cp = c & 0x0F; }
+        else if (c >= 0xF0 && c <= 0xF4) { extra = 3; cp = c & 0x07; }
+        else return false;
+        if (end - p <= extra)
+            return false;
+        for (int i = 1; i <= extra; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (p[i] & 0x3F);
+        }
+        if ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
+            return false;
+        p += extra + 1;
+    }
+    return true;
+}
+
+TextEncoding DetectEncoding(const QByteArray& bytes)
+{
+    if (bytes.startsWith(kBomUtf8)) return TextEncoding::Utf8Bom;
+    if (bytes.startsWith(kBomUtf16LE)) return TextEncoding::Utf16LE;
+    if (bytes.startsWith(kBomUtf16BE)) return TextEncoding::Utf16BE;
+    return IsValidUtf8(bytes.constData(), bytes.size()) ? TextEncoding::Utf8 : TextEncoding::Windows1252;
+}
+
+QString DecodeWindows1252(const char* data, qsizetype size)
+{
+    QString result(size, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(result.data());
+    for (qsizetype i = 0; i < size; ++i) {
+        const unsigned char c = static_cast<unsigned char>(data[i]);
+        out[i] = (c >= 0x80 && c <= 0x9F) ? kHigh[c - 0x80] : char16_t(c);
+    }
+    return result;
+}
+
+QString DecodeText(const QByteArray& bytes, TextEncoding* detected)
+{
+    const TextEncoding enc = DetectEncoding(bytes);
+    if (detected)
+        *detected = enc;
+    switch (enc) {
+    case TextEncoding::Utf8:
+        return QString::fromUtf8(bytes);
+    case TextEncoding::Utf8Bom:
+        return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
+    case TextEncoding::Utf16LE: {
+        QStringDecoder dec(QStringDecoder::Utf16LE);
+        return dec.decode(QByteArrayView(bytes).sliced(2));
+    }
+    case TextEncoding::Utf16BE: {
+        QStringDecoder dec(QStringDecoder::Utf16BE);
+        return dec.decode(QByteArrayView(bytes).sliced(2));
+    }
+    case TextEncoding::Windows1252:
+        return DecodeWindows1252(bytes.constData(), bytes.size());
+    }
+    return QString();
+}
+
+QByteArray EncodeText(const QString& text, TextEncoding encoding)
+{
+    switch (encoding) {
+    case TextEncoding::Utf8:
+        return text.toUtf8();
+    case TextEncoding::Utf8Bom:
+        return kBomUtf8 + text.toUtf8();
+    case TextEncoding::Utf16LE: {
+        QStringEncoder enc(QStringEncoder::Utf16LE);
+        return kBomUtf16LE + QByteArray(enc.encode(text));
+    }
+    case TextEncoding::Utf16BE: {
+        QStringEncoder enc(QStringEncoder::Utf16BE);
+        return kBomUtf16BE + QByteArray(enc.encode(text));
+    }
+    case TextEncoding::Windows1252: {
+        QByteArray out(text.size(), Qt::Uninitialized);
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t u = text.at(i).unicode();
+            char b = '?';
+            if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+                b = char(u);
+            } else {
+                for (int k = 0; k < 32; ++k)
+                    if (kHigh[k] == u) { b = char(0x80 + k); break; }
+            }
+            out[i] = b;
+        }
+        return out;
+    }
+    }
+    return QByteArray();
+}
+
+} // namespace platform

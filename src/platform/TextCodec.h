@@ -1,0 +1,21 @@
+#pragma once
+// Decoding of text files: a byte-order mark selects UTF-8, UTF-16 LE or BE;
+// without one the bytes are UTF-8 when they are valid UTF-8, else Windows-1252,
+// so that scripts from Windows editors keep their umlauts.
+#include <QByteArray>
+#include <QString>
+
+namespace platform {
+
+enum class TextEncoding { Utf8, Utf8Bom, Utf16LE, Utf16BE, Windows1252 };
+
+bool IsValidUtf8(const char* data, qsizetype size);
+// The encoding the rules above give for these bytes.
+TextEncoding DetectEncoding(const QByteArray& bytes);
+QString DecodeText(const QByteArray& bytes, TextEncoding* detected = nullptr);
+QString DecodeWindows1252(const char* data, qsizetype size);
+// Encodes with the byte-order mark the encoding carries (Utf8Bom, Utf16LE, Utf16BE).
+// Windows-1252 writes "?" for a character it cannot hold.
+QByteArray EncodeText(const QString& text, TextEncoding encoding);
+
+} // namespace platform

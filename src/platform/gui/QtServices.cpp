@@ -1,0 +1,211 @@
+#include "platform/gui/QtServices.h"
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace platform {
+
+namespace {
+
+QString captionOf(MsgDlgType type)
+{
+    switch (type) {
+    case MsgDlgType::Warning: return QStringLiteral("Warnung");
+    case MsgDlgType::Error: return QStringLiteral("Fehler");
+    case MsgDlgType::Information: return QStringLiteral("Information");
+    case MsgDlgType::Confirmation: return QStringLiteral("Bestätigen");
+    case MsgDlgType::Custom: break;
+    }
+    return QApplication::applicationName();
+}
+
+QStyle::StandardPixmap iconOf(MsgDlgType type)
+{
+    switch (type) {
+    case MsgDlgType::Warning: return QStyle::SP_MessageBoxWarning;
+    case MsgDlgType::Error: return QStyle::SP_MessageBoxCritical;
+    case MsgDlgType::Confirmation: return QStyle::SP_MessageBoxQuestion;
+    default: return QStyle::SP_MessageBoxInformation;
+    }
+}
+
+QString buttonText(MsgDlgBtn b)
+{
+    switch (b) {
+    case mbYes: return QStringLiteral("&Ja");
+    case mbNo: return QStringLiteral("&Nein");
+    case mbOK: return QStringLiteral("OK");
+    case mbCancel: return QStringLiteral("Abbrechen");
+    case mbAbort: return QStringLiteral("&Abbrechen");
+    case mbRetry: return QStringLiteral("&Wiederholen");
+    case mbIgnore: return QStringLiteral("&Ignorieren");
+    case mbAll: return QStringLiteral("&Alle");
+    case mbNoToAll: return QStringLiteral("N&ein für alle");
+    case mbYesToAll: return QStringLiteral("Ja für a&lle");
+    case mbHelp: return QStringLiteral("&Hilfe");
+    case mbClose: return QStringLiteral("&Schließen");
+    }
+    return QString();
+}
+
+// A message dialog whose text sits in a read-only pane: a short text looks like
+// a label, a long one scrolls, so no text size can make the box unusable.
+class QtMessages final : public MessageService {
+public:
+    int messageDialog(const MessageRequest& request) override
+    {
+        QWidget* owner = qobject_cast<QWidget*>(mainForm());
+        QDialog dlg(owner);
+        dlg.setWindowTitle(captionOf(request.type));
+        auto* layout = new QVBoxLayout(&dlg);
+        auto* row = new QHBoxLayout;
+        auto* icon = new QLabel(&dlg);
+        icon->setPixmap(dlg.style()->standardIcon(iconOf(request.type)).pixmap(32, 32));
+        icon->setAlignment(Qt::AlignTop);
+        row->addWidget(icon);
+        QString text = request.text;
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        const int lines = int(text.count(QLatin1Char('\n'))) + 1;
+        if (lines <= 25 && text.size() <= 2000) {
+            auto* label = new QLabel(text, &dlg);
+            label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            label->setTextFormat(Qt::PlainText);
+            label->setWordWrap(true);
+            row->addWidget(label, 1);
+        } else {
+            auto* pane = new QPlainTextEdit(&dlg);
+            pane->setReadOnly(true);
+            pane->setPlainText(text);
+            pane->setMinimumSize(600, 300);
+            row->addWidget(pane, 1);
+        }
+        layout->addLayout(row);
+        auto* box = new QDialogButtonBox(&dlg);
+        for (MsgDlgBtn b : ButtonsOf(request.buttons)) {
+            QPushButton* button = box->addButton(buttonText(b), QDialogButtonBox::ActionRole);
+            const int result = ModalResultOf(b);
+            button->setAutoDefault(false);
+            button->setDefault(result == request.defaultResult);
+            if (result == request.defaultResult)
+                button->setFocus();
+            QObject::connect(button, &QPushButton::clicked, &dlg, [&dlg, result] { dlg.done(result); });
+        }
+        layout->addWidget(box);
+        dlg.adjustSize();
+        if (request.left >= 0 && request.top >= 0) {
+            dlg.move(request.left, request.top);
+        } else if (owner) {
+            dlg.move(owner->frameGeometry().center() - dlg.rect().center());
+        }
+        const int result = dlg.exec();
+        return result == QDialog::Rejected ? mrCancel : result;
+    }
+};
+
+class QtSound final : public SoundService {
+public:
+    void beep() override { QApplication::beep(); }
+};
+
+class QtClipboard final : public ClipboardService {
+public:
+    void setText(const QString& text) override { QGuiApplication::clipboard()->setText(text); }
+    QString text() override { return QGuiApplication::clipboard()->text(); }
+};
+
+class QtScreen final : public ScreenService {
+public:
+    int cursor() override { return m_cursor; }
+    void setCursor(int cursor) override
+    {
+        if (cursor == m_cursor)
+            return;
+        if (m_cursor != crDefault)
+            QGuiApplication::restoreOverrideCursor();
+        m_cursor = cursor;
+        if (cursor == crSQLWait || cursor == crHourGlass)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
+        else if (cursor != crDefault)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
+    }
+    QString hint() override { return m_hint; }
+    void setHint(const QString& hint) override
+    {
+        m_hint = hint;
+        if (QWidget* w = qobject_cast<QWidget*>(mainForm()))
+            w->setStatusTip(hint);
+    }
+    void processMessages() override { QCoreApplication::processEvents(); }
+
+private:
+    int m_cursor = crDefault;
+    QString m_hint;
+};
+
+// "Text files|*.txt|All|*" becomes "Text files (*.txt);;All (*)".
+QString qtFilter(const QString& filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList entries;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts.at(i + 1);
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        entries.append(parts.at(i) + QStringLiteral(" (") + patterns + QLatin1Char(')'));
+    }
+    return entries.join(QStringLiteral(";;"));
+}
+
+class QtDialogs final : public DialogService {
+public:
+    bool openFile(FileDialogRequest& request) override
+    {
+        QFileDialog dlg(qobject_cast<QWidget*>(mainForm()), request.title, request.initialDir, qtFilter(request.filter));
+        dlg.setFileMode(QFileDialog::AnyFile);
+        dlg.setAcceptMode(QFileDialog::AcceptOpen);
+        if (!request.defaultExt.isEmpty())
+            dlg.setDefaultSuffix(request.defaultExt.startsWith(QLatin1Char('.')) ? request.defaultExt.mid(1) : request.defaultExt);
+        if (!request.fileName.isEmpty())
+            dlg.selectFile(request.fileName);
+        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+            return false;
+        request.fileName = dlg.selectedFiles().constFirst();
+        return true;
+    }
+
+    bool chooseFolder(FolderDialogRequest& request) override
+    {
+        QFileDialog dlg(qobject_cast<QWidget*>(mainForm()), request.title, request.folder);
+        dlg.setFileMode(QFileDialog::Directory);
+        dlg.setOption(QFileDialog::ShowDirsOnly, true);
+        dlg.setOption(QFileDialog::ReadOnly, !request.allowCreate);
+        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+            return false;
+        request.folder = dlg.selectedFiles().constFirst();
+        return true;
+    }
+};
+
+} // namespace
+
+void installQtServices()
+{
+    static QtMessages messages;
+    static QtSound sound;
+    static QtClipboard clipboard;
+    static QtScreen screen;
+    static QtDialogs dialogs;
+    installServices(Services{&messages, &sound, &clipboard, &screen, nullptr, &dialogs});
+}
+
+} // namespace platform

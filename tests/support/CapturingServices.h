@@ -1,0 +1,59 @@
+#pragma once
+// Test doubles for every platform service: each request is recorded, and the
+// answer is taken from a queue the test fills (or a plain default). Installed
+// for the lifetime of the object; the services before it come back afterwards.
+#include "platform/Services.h"
+#include <QList>
+#include <QQueue>
+
+struct ShellCall {
+    QString file, parameters, folder;
+};
+
+class CapturingServices final : public platform::MessageService,
+                                public platform::SoundService,
+                                public platform::ClipboardService,
+                                public platform::ScreenService,
+                                public platform::ShellService,
+                                public platform::DialogService {
+public:
+    CapturingServices();
+    ~CapturingServices() override;
+
+    // Message dialogs: answered from messageAnswers, else with the default button.
+    QList<platform::MessageRequest> messages;
+    QQueue<int> messageAnswers;
+    int messageDialog(const platform::MessageRequest& request) override;
+
+    int beeps = 0;
+    void beep() override { ++beeps; }
+
+    QString clipboardText;
+    void setText(const QString& text) override { clipboardText = text; }
+    QString text() override { return clipboardText; }
+
+    int currentCursor = platform::crDefault;
+    QList<int> cursorHistory;
+    QString currentHint;
+    QStringList hintHistory;
+    int processMessagesCalls = 0;
+    int cursor() override { return currentCursor; }
+    void setCursor(int c) override { currentCursor = c; cursorHistory.append(c); }
+    QString hint() override { return currentHint; }
+    void setHint(const QString& h) override { currentHint = h; hintHistory.append(h); }
+    void processMessages() override { ++processMessagesCalls; }
+
+    QList<ShellCall> shellCalls;
+    int shellResult = 42;
+    int open(const QString& file, const QString& parameters, const QString& folder) override;
+
+    // Dialogs: a null answer cancels; otherwise the answer is the chosen name.
+    QList<platform::FileDialogRequest> fileDialogs;
+    QList<platform::FolderDialogRequest> folderDialogs;
+    QQueue<QString> dialogAnswers;
+    bool openFile(platform::FileDialogRequest& request) override;
+    bool chooseFolder(platform::FolderDialogRequest& request) override;
+
+private:
+    platform::Services m_before;
+};
