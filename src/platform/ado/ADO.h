@@ -1,0 +1,85 @@
+#pragma once
+// The database connection and command components: a connection string by
+// OLE DB rules, opened over the client library its provider names (SQLite,
+// PostgreSQL, ODBC), and a command that executes whole batches.
+#include "platform/Exception.h"
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QMap>
+#include <functional>
+#include <memory>
+
+namespace platform {
+
+// Why a database error happened, as far as the backend can tell: the server
+// shutting down ends the program with exit code 2, a broken link with 3.
+enum class ConnectionLoss { None, ServerShutdown, LinkBroken };
+
+class EDatabaseError : public Exception {
+public:
+    EDatabaseError(QString message, ConnectionLoss loss = ConnectionLoss::None)
+        : Exception(std::move(message)), m_loss(loss) {}
+    ConnectionLoss Loss() const { return m_loss; }
+
+private:
+    ConnectionLoss m_loss;
+};
+
+class DbBackend;
+
+class TADOConnection : public QObject {
+    Q_OBJECT
+public:
+    explicit TADOConnection(QObject* owner = nullptr);
+    ~TADOConnection() override;
+
+    QString ConnectionString;
+    bool LoginPrompt = true;   // no login dialog exists here; kept for callers that switch it off
+
+    // Opens over the provider the connection string names. Throws EDatabaseError
+    // (unknown provider, missing driver, refused login ...). Fires BeforeConnect
+    // and AfterConnect.
+    void Open();
+    // Closes when open; fires BeforeDisconnect and AfterDisconnect.
+    void Close();
+    bool Connected() const;
+    // A provider property by name; "Server Name" is the server's own name
+    // (null where the provider has none).
+    QVariant Property(const QString& name) const;
+    QString DefaultDatabase() const;
+
+    std::function<void(QObject* Sender)> BeforeConnect;
+    std::function<void(QObject* Sender)> AfterConnect;
+    std::function<void(QObject* Sender)> BeforeDisconnect;
+    std::function<void(QObject* Sender)> AfterDisconnect;
+
+    // The folder relative data sources are taken from (the data-link file's).
+    QString BaseFolder;
+
+    DbBackend* Backend() const { return m_backend.get(); }
+
+private:
+    std::unique_ptr<DbBackend> m_backend;
+};
+
+class TADOCommand : public QObject {
+    Q_OBJECT
+public:
+    explicit TADOCommand(QObject* owner = nullptr);
+
+    TADOConnection* Connection = nullptr;
+    QString CommandText;
+    int CommandTimeout = 30;   // seconds; 0 means no limit
+
+    // Runs every statement of CommandText, discarding result sets. Throws
+    // EDatabaseError with the server's message when any statement fails.
+    void Execute();
+};
+
+// The connection string's keys and values by OLE DB rules: "key=value;" pairs,
+// keys case-insensitive, values quoted with " or ' may hold ";", blanks around
+// keys and values trimmed. Keys are stored lower-cased.
+QMap<QString, QString> ParseConnectionString(const QString& connectionString);
+
+} // namespace platform
