@@ -1,0 +1,74 @@
+#include "platform/forms/Application.h"
+#include "platform/Exception.h"
+#include "platform/Services.h"
+#include "platform/forms/Form.h"
+
+namespace platform {
+
+TApplication::TApplication(int& argc, char** argv)
+    : QApplication(argc, argv)
+{
+}
+
+TApplication::~TApplication()
+{
+    setMainForm(nullptr);
+}
+
+TForm* TApplication::MainForm() const
+{
+    return qobject_cast<TForm*>(mainForm());
+}
+
+void TApplication::SetMainForm(TForm* form)
+{
+    setMainForm(form);
+    if (form)
+        form->setAttribute(Qt::WA_QuitOnClose, true);
+}
+
+QString TApplication::Hint() const
+{
+    return services().screen->hint();
+}
+
+void TApplication::SetHint(const QString& hint)
+{
+    services().screen->setHint(hint);
+}
+
+int TApplication::Run()
+{
+    if (TForm* form = MainForm())
+        form->show();
+    return exec();
+}
+
+void TApplication::Terminate(int exitCode)
+{
+    exit(exitCode);
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const Exception& e) {
+        ShowException(e.Message());
+    } catch (const std::exception& e) {
+        ShowException(QString::fromUtf8(e.what()));
+    }
+    return false;
+}
+
+void TApplication::ShowException(const QString& message)
+{
+    MessageRequest box;
+    box.text = message;
+    box.type = MsgDlgType::Error;
+    box.buttons = mbOK;
+    box.defaultResult = mrOk;
+    services().message->messageDialog(box);
+}
+
+} // namespace platform
