@@ -4,11 +4,12 @@
 #include "platform/TextCodec.h"
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QSaveFile>
+#include <algorithm>
 #include <deque>
 #include <exception>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -28,7 +29,40 @@ QStringView trimmed(QStringView s)
     return s.sliced(b, e - b);
 }
 
-QString folded(QStringView name) { return name.toString().toCaseFolded(); }
+// Names match without regard to case, code unit by code unit, so that no
+// look-up needs a folded copy of the name.
+char16_t folded(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 0x80)
+        return u >= 'A' && u <= 'Z' ? char16_t(u + 32) : u;
+    return char16_t(QChar::toCaseFolded(char32_t(u)));
+}
+
+struct FoldHash {
+    size_t operator()(QStringView s) const noexcept
+    {
+        size_t h = 1469598103934665603ULL;
+        for (QChar c : s) h = (h ^ folded(c)) * 1099511628211ULL;
+        return h;
+    }
+};
+
+struct FoldEqual {
+    bool operator()(QStringView a, QStringView b) const noexcept
+    {
+        if (a.size() != b.size()) return false;
+        for (qsizetype i = 0; i < a.size(); ++i)
+            if (folded(a[i]) != folded(b[i])) return false;
+        return true;
+    }
+};
+
+bool sameName(QStringView a, QStringView b) { return FoldEqual()(a, b); }
+
+// Name -> index of its first line or section. The names are views into the
+// document's text, which never moves.
+using NameIndex = std::unordered_map<QStringView, qsizetype, FoldHash, FoldEqual>;
 
 // One value is one line: a line break becomes one blank.
 QString oneLine(const QString& text)
@@ -69,7 +103,7 @@ struct Section {
     QStringView name;
     std::vector<Line> lines;
     // Folded key -> index of its first line; built on the first look-up.
-    std::optional<QHash<QString, qsizetype>> keys;
+    std::optional<NameIndex> keys;
 };
 
 } // namespace
@@ -93,14 +127,14 @@ public:
 
 private:
     QStringView keep(QString text) { return m_written.emplace_back(std::move(text)); }
-    QHash<QString, qsizetype>& sectionIndex();
+    NameIndex& sectionIndex();
 
     QString m_text;
     std::deque<QString> m_written; // a deque never moves its elements
     TextEncoding m_encoding;
     std::vector<Line> m_preamble;  // lines before the first section
     std::vector<Section> m_sections;
-    std::optional<QHash<QString, qsizetype>> m_sectionIndex;
+    std::optional<NameIndex> m_sectionIndex;
 };
 
 IniDocument::IniDocument(QString text, TextEncoding encoding)
@@ -133,47 +167,45 @@ IniDocument::IniDocument(QString text, TextEncoding encoding)
     }
 }
 
-QHash<QString, qsizetype>& IniDocument::sectionIndex()
+NameIndex& IniDocument::sectionIndex()
 {
     if (!m_sectionIndex) {
         m_sectionIndex.emplace();
-        // Backwards, so the first section of a name is the one kept.
-        for (qsizetype i = qsizetype(m_sections.size()) - 1; i >= 0; --i)
-            m_sectionIndex->insert(folded(m_sections[i].name), i);
+        // emplace keeps the first section of a name.
+        for (qsizetype i = 0; i < qsizetype(m_sections.size()); ++i)
+            m_sectionIndex->emplace(m_sections[i].name, i);
     }
     return *m_sectionIndex;
 }
 
 Section* IniDocument::find(QStringView section)
 {
-    const auto& index = sectionIndex();
-    const auto it = index.constFind(folded(trimmed(section)));
-    return it == index.cend() ? nullptr : &m_sections[*it];
+    const NameIndex& index = sectionIndex();
+    const auto it = index.find(trimmed(section));
+    return it == index.end() ? nullptr : &m_sections[it->second];
 }
 
 const Line* IniDocument::findKey(Section& section, QStringView key)
 {
     if (!section.keys) {
         section.keys.emplace();
-        for (qsizetype i = qsizetype(section.lines.size()) - 1; i >= 0; --i)
+        for (qsizetype i = 0; i < qsizetype(section.lines.size()); ++i)
             if (!section.lines[i].key.isEmpty())
-                section.keys->insert(folded(section.lines[i].key), i);
+                section.keys->emplace(section.lines[i].key, i);
     }
-    const auto it = section.keys->constFind(folded(trimmed(key)));
-    return it == section.keys->cend() ? nullptr : &section.lines[*it];
+    const auto it = section.keys->find(trimmed(key));
+    return it == section.keys->end() ? nullptr : &section.lines[it->second];
 }
 
 QStringList IniDocument::sectionNames()
 {
     QStringList result;
-    QHash<QString, bool> seen;
-    for (const Section& s : m_sections) {
-        const QString f = folded(s.name);
-        if (!seen.contains(f)) {
-            seen.insert(f, true);
-            result.append(s.name.toString());
-        }
-    }
+    std::vector<qsizetype> firsts;
+    for (const auto& entry : sectionIndex())
+        firsts.push_back(entry.second);
+    std::sort(firsts.begin(), firsts.end());
+    for (qsizetype i : firsts)
+        result.append(m_sections[i].name.toString());
     return result;
 }
 
@@ -190,7 +222,7 @@ void IniDocument::write(const QString& section, const QString& key, const QStrin
         const QStringView header = keep(QLatin1Char('[') + name + QLatin1Char(']'));
         m_sections.push_back(Section{header, header.sliced(1, name.size()), {}, {}});
         if (m_sectionIndex)
-            m_sectionIndex->insert(folded(m_sections.back().name), qsizetype(m_sections.size()) - 1);
+            m_sectionIndex->emplace(m_sections.back().name, qsizetype(m_sections.size()) - 1);
         s = &m_sections.back();
     }
     if (const Line* existing = findKey(*s, key)) {
@@ -205,13 +237,13 @@ void IniDocument::write(const QString& section, const QString& key, const QStrin
     qsizetype at = qsizetype(s->lines.size());
     while (at > 0 && trimmed(s->lines[at - 1].raw).isEmpty()) --at;
     s->lines.insert(s->lines.begin() + at, Line{raw, raw.left(name.size())});
-    if (s->keys) s->keys->insert(folded(name), at);
+    if (s->keys) s->keys->emplace(s->lines[at].key, at);
 }
 
 void IniDocument::eraseSection(const QString& section)
 {
-    const QString name = folded(trimmed(section));
-    std::erase_if(m_sections, [&](const Section& s) { return folded(s.name) == name; });
+    const QStringView name = trimmed(section);
+    std::erase_if(m_sections, [&](const Section& s) { return sameName(s.name, name); });
     m_sectionIndex.reset();
 }
 
@@ -219,8 +251,8 @@ void IniDocument::deleteKey(const QString& section, const QString& key)
 {
     Section* s = find(section);
     if (!s) return;
-    const QString name = folded(trimmed(key));
-    std::erase_if(s->lines, [&](const Line& l) { return !l.key.isEmpty() && folded(l.key) == name; });
+    const QStringView name = trimmed(key);
+    std::erase_if(s->lines, [&](const Line& l) { return !l.key.isEmpty() && sameName(l.key, name); });
     s->keys.reset();
 }
 
@@ -287,25 +319,38 @@ void TIniFile::save(const IniDocument& document) const
 
 template <typename Change> void TIniFile::modify(Change change)
 {
-    if (m_updateDepth > 0 && m_pending) {
-        change(*m_pending);
+    if (m_updateDepth == 0) {
+        const std::unique_ptr<IniDocument> document = load();
+        change(*document);
+        save(*document);
+        return;
+    }
+    if (!m_pending)
+        m_pending = load();
+    change(*m_pending);
+    if (m_groupWritten) {
         m_pendingDirty = true;
         return;
     }
-    std::unique_ptr<IniDocument> document = load();
-    change(*document);
-    save(*document);
-    if (m_updateDepth > 0) {
-        m_pending = std::move(document);
-        m_pendingDirty = false;
+    // The group's first write goes to disk, so a refused file is reported where it would be without the group.
+    try {
+        save(*m_pending);
+    } catch (const Exception&) {
+        m_pending.reset();
+        throw;
     }
+    m_groupWritten = true;
 }
 
 IniDocument& TIniFile::view(std::unique_ptr<IniDocument>& loaded)
 {
-    if (m_pending) return *m_pending;
-    loaded = load();
-    return *loaded;
+    if (m_updateDepth == 0) {
+        loaded = load();
+        return *loaded;
+    }
+    if (!m_pending)
+        m_pending = load();
+    return *m_pending;
 }
 
 QString TIniFile::ReadString(const QString& section, const QString& key, const QString& defaultValue)
@@ -429,6 +474,7 @@ void TIniFile::EndUpdate()
         return;
     const std::unique_ptr<IniDocument> document = std::move(m_pending);
     const bool dirty = std::exchange(m_pendingDirty, false);
+    m_groupWritten = false;
     if (document && dirty)
         save(*document);
 }

@@ -33,10 +33,13 @@
 //   into a missing folder raises EIniFileException "In <path> kann nicht
 //   geschrieben werden" and leaves the file as it was.
 //
-// Grouped writes: between BeginUpdate and EndUpdate (or inside a
-// TIniFileUpdate) the first write still goes to disk, so an unwritable file is
-// reported where it would be without the group; later writes are kept in memory
-// and written once by the final EndUpdate. Reads inside the group see them.
+// Groups: between BeginUpdate and EndUpdate (or inside a TIniFileUpdate) the
+// file is read once, at the group's first operation, and reads and writes work
+// on that state, so a whole save or load costs one pass over the file. The
+// group's first write still goes to disk, so an unwritable file is reported
+// where it would be without the group; later writes are kept in memory and
+// written once by the final EndUpdate. Reads inside the group see them. Within
+// a group, changes that another process makes to the file are not seen.
 #include "platform/DateTime.h"
 #include <QString>
 #include <QStringList>
@@ -97,8 +100,9 @@ private:
 
     QString m_fileName;
     int m_updateDepth = 0;
-    // The group's state once its first write went to disk.
+    // The file as the open group sees it.
     std::unique_ptr<IniDocument> m_pending;
+    bool m_groupWritten = false;
     bool m_pendingDirty = false;
 };
 
