@@ -48,14 +48,40 @@ Order orderOf(const QString& format)
 
 bool isBlank(QChar c) { return c == QLatin1Char(' '); }
 
+// The conversions read numbers divided by one separator that is not a blank.
+bool isNumericDateFormat(const QString& format, QChar separator)
+{
+    if (separator.isSpace() || separator.isLetter())
+        return false;
+    qsizetype i = 0;
+    while (i < format.size()) {
+        const QChar l = format.at(i).toLower();
+        qsizetype run = 1;
+        while (i + run < format.size() && format.at(i + run).toLower() == l)
+            ++run;
+        const bool dayOrMonth = l == QLatin1Char('d') || l == QLatin1Char('m');
+        if (dayOrMonth ? run > 2 : (l != QLatin1Char('y') && format.at(i) != separator))
+            return false;
+        i += run;
+    }
+    return true;
+}
+
 } // namespace
 
 FormatSettings FormatSettings::fromSystemLocale()
 {
     const QLocale locale = QLocale::system();
     FormatSettings fs;
-    fs.ShortDateFormat = toLibraryDateFormat(locale.dateFormat(QLocale::ShortFormat));
-    fs.DateSeparator = separatorOf(fs.ShortDateFormat);
+    // A locale whose short format names the month or divides by blanks (C
+    // gives "d MMM yyyy") keeps the German default, the program's own format,
+    // so that a date on the command line can still be read.
+    const QString format = toLibraryDateFormat(locale.dateFormat(QLocale::ShortFormat));
+    const QChar separator = separatorOf(format);
+    if (isNumericDateFormat(format, separator)) {
+        fs.ShortDateFormat = format;
+        fs.DateSeparator = separator;
+    }
     const QString dec = locale.decimalPoint();
     const QString group = locale.groupSeparator();
     fs.DecimalSeparator = dec.isEmpty() ? QLatin1Char('.') : dec.at(0);
