@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 #include <QMap>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -39,14 +40,18 @@ public:
 
     // Opens over the provider the connection string names. Throws EDatabaseError
     // (unknown provider, missing driver, refused login ...). Fires BeforeConnect
-    // and AfterConnect.
+    // and AfterConnect (not AfterConnect when opening fails). Does nothing on an
+    // open connection, as the VCL's; reconnecting is Close() then Open().
     void Open();
-    // Closes when open; fires BeforeDisconnect and AfterDisconnect.
+    // Closes when open; fires BeforeDisconnect and AfterDisconnect. A connection
+    // lost while executing counts as closed already: no events then.
     void Close();
     bool Connected() const;
     // A provider property by name; "Server Name" is the server's own name
-    // (null where the provider has none).
+    // (null where the provider has none, and on a closed connection).
+    // Throws EDatabaseError for a name the provider does not know.
     QVariant Property(const QString& name) const;
+    // The database the open connection uses; empty when closed.
     QString DefaultDatabase() const;
 
     std::function<void(QObject* Sender)> BeforeConnect;
@@ -60,7 +65,15 @@ public:
     DbBackend* Backend() const { return m_backend.get(); }
 
 private:
+    friend class TADOCommand;
+    // Runs a batch on the open connection. A lost connection is dropped here,
+    // so that Connected() tells the truth afterwards.
+    void Execute(const QString& batch, int timeoutSeconds);
+    // Error texts never show a password of the connection string.
+    [[noreturn]] void Rethrow(const EDatabaseError& error) const;
+
     std::unique_ptr<DbBackend> m_backend;
+    QStringList m_secrets;
 };
 
 class TADOCommand : public QObject {
@@ -73,13 +86,17 @@ public:
     int CommandTimeout = 30;   // seconds; 0 means no limit
 
     // Runs every statement of CommandText, discarding result sets. Throws
-    // EDatabaseError with the server's message when any statement fails.
+    // EDatabaseError with the server's message when any statement fails, and
+    // when there is no open connection.
     void Execute();
 };
 
 // The connection string's keys and values by OLE DB rules: "key=value;" pairs,
-// keys case-insensitive, values quoted with " or ' may hold ";", blanks around
-// keys and values trimmed. Keys are stored lower-cased.
+// keys case-insensitive, values quoted with " or ' may hold ";" (the enclosing
+// quote doubled inside), blanks around keys and unquoted values trimmed, "=="
+// in a key is one "=". A repeated key: the last one counts, except Provider,
+// where the first does. Pairs without "=" are ignored. Keys are stored
+// lower-cased.
 QMap<QString, QString> ParseConnectionString(const QString& connectionString);
 
 } // namespace platform

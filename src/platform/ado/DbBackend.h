@@ -1,0 +1,41 @@
+#pragma once
+// What the connection component needs of a client library: open from the
+// connection string's keys, execute a batch, tell the server's and the
+// database's names. One implementation per client library.
+#include "platform/ado/ADO.h"
+#include <QMap>
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+namespace platform {
+
+// The parsed connection string and the folder relative file names start from.
+struct ConnectionParams {
+    QMap<QString, QString> keys;   // lower-cased keys, see ParseConnectionString
+    QString provider;              // as written, without its ".N" version
+    QString baseFolder;
+
+    QString value(const char* key) const { return keys.value(QString::fromLatin1(key)); }
+};
+
+class DbBackend {
+public:
+    virtual ~DbBackend() = default;
+    // Runs every statement of the batch, discarding rows; throws EDatabaseError
+    // on the first failing statement. timeoutSeconds 0 means no limit.
+    virtual void Execute(const QString& batch, int timeoutSeconds) = 0;
+    // Null where the backend has no server.
+    virtual QVariant ServerName() const = 0;
+    virtual QString DefaultDatabase() const = 0;
+};
+
+// Each throws EDatabaseError when the connection cannot be made.
+std::unique_ptr<DbBackend> OpenSqlite(const ConnectionParams& params);
+std::unique_ptr<DbBackend> OpenPostgres(const ConnectionParams& params);
+// kind: SqlServer for the SQL Server providers (driver looked up by name),
+// Msdasql for the generic ODBC provider.
+enum class OdbcKind { SqlServer, Msdasql };
+std::unique_ptr<DbBackend> OpenOdbc(const ConnectionParams& params, OdbcKind kind);
+
+} // namespace platform

@@ -1,0 +1,263 @@
+// ODBC over unixODBC: SQL Server through an installed driver (Microsoft's or
+// FreeTDS), and any driver or DSN through MSDASQL.
+#include "platform/ado/DbBackend.h"
+#include <sql.h>
+#include <sqlext.h>
+#include <sqlucode.h>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "unixODBC with UTF-16 SQLWCHAR expected");
+
+// As long as ADO waits for a connection by default.
+constexpr SQLULEN kLoginTimeout = 15;
+
+struct HandleFree {
+    SQLSMALLINT type;
+    void operator()(SQLHANDLE h) const
+    {
+        if (type == SQL_HANDLE_DBC)
+            SQLDisconnect(h);
+        SQLFreeHandle(type, h);
+    }
+};
+using Handle = std::unique_ptr<void, HandleFree>;
+
+const SQLWCHAR* wide(const QString& s) { return reinterpret_cast<const SQLWCHAR*>(s.utf16()); }
+
+// The driver's diagnostic records, one line each, and whether one of them says
+// the link is gone (08S01 communication link failure, 08S02 physical link
+// closed, 08007 connection failure during a transaction).
+struct Diagnostics {
+    QString message;
+    ConnectionLoss loss = ConnectionLoss::None;
+};
+
+Diagnostics diagnosticsOf(SQLSMALLINT type, SQLHANDLE handle)
+{
+    Diagnostics d;
+    QStringList lines;
+    for (SQLSMALLINT i = 1;; ++i) {
+        SQLWCHAR state[6] = {};
+        SQLINTEGER native = 0;
+        SQLSMALLINT length = 0;
+        std::vector<SQLWCHAR> text(1024);
+        SQLRETURN rc = SQLGetDiagRecW(type, handle, i, state, &native, text.data(), SQLSMALLINT(text.size()), &length);
+        if (rc == SQL_SUCCESS_WITH_INFO && length >= SQLSMALLINT(text.size())) {
+            text.resize(size_t(length) + 1);
+            rc = SQLGetDiagRecW(type, handle, i, state, &native, text.data(), SQLSMALLINT(text.size()), &length);
+        }
+        if (!SQL_SUCCEEDED(rc))
+            break;
+        const QString sqlState = QString::fromUtf16(reinterpret_cast<const char16_t*>(state), 5);
+        if (sqlState == QLatin1String("08S01") || sqlState == QLatin1String("08S02")
+            || sqlState == QLatin1String("08007"))
+            d.loss = ConnectionLoss::LinkBroken;
+        const QString line = QString::fromUtf16(reinterpret_cast<const char16_t*>(text.data()),
+                                                qMin<qsizetype>(length, qsizetype(text.size()) - 1)).trimmed();
+        if (!line.isEmpty() && !lines.contains(line))
+            lines << line;
+    }
+    d.message = lines.join(QLatin1Char('\n'));
+    if (d.message.isEmpty())
+        d.message = QStringLiteral("Der ODBC-Treiber meldet einen Fehler ohne Beschreibung.");
+    return d;
+}
+
+[[noreturn]] void fail(SQLSMALLINT type, SQLHANDLE handle)
+{
+    const Diagnostics d = diagnosticsOf(type, handle);
+    throw EDatabaseError(d.message, d.loss);
+}
+
+Handle allocate(SQLSMALLINT type, SQLHANDLE parent, SQLSMALLINT parentType)
+{
+    SQLHANDLE h = SQL_NULL_HANDLE;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(type, parent, &h))) {
+        if (parent != SQL_NULL_HANDLE)
+            fail(parentType, parent);
+        throw EDatabaseError(QStringLiteral("Die ODBC-Umgebung kann nicht angelegt werden."));
+    }
+    return Handle(h, HandleFree{type});
+}
+
+QString infoText(SQLHDBC dbc, SQLUSMALLINT what)
+{
+    SQLWCHAR buffer[512] = {};
+    SQLSMALLINT length = 0;
+    if (!SQL_SUCCEEDED(SQLGetInfoW(dbc, what, buffer, sizeof buffer, &length)))
+        return QString();
+    const qsizetype chars = qMin<qsizetype>(length / qsizetype(sizeof(SQLWCHAR)), 511);
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer), chars);
+}
+
+// The installed drivers' names, as odbcinst lists them.
+QStringList installedDrivers(SQLHENV env)
+{
+    QStringList names;
+    SQLUSMALLINT direction = SQL_FETCH_FIRST;
+    SQLWCHAR name[256];
+    SQLWCHAR attributes[1024];
+    SQLSMALLINT nameLength = 0, attributesLength = 0;
+    while (SQL_SUCCEEDED(SQLDriversW(env, direction, name, 256, &nameLength, attributes, 1024, &attributesLength))) {
+        names << QString::fromUtf16(reinterpret_cast<const char16_t*>(name), qMin<SQLSMALLINT>(nameLength, 255));
+        direction = SQL_FETCH_NEXT;
+    }
+    return names;
+}
+
+// Microsoft's own driver, the newest first, else FreeTDS.
+QString sqlServerDriver(SQLHENV env, const QString& provider)
+{
+    const QStringList drivers = installedDrivers(env);
+    QStringList microsoft;
+    for (const QString& d : drivers)
+        if (d.contains(QLatin1String("for SQL Server"), Qt::CaseInsensitive))
+            microsoft << d;
+    if (!microsoft.isEmpty()) {
+        std::sort(microsoft.begin(), microsoft.end(), [](const QString& a, const QString& b) {
+            return QString::compare(a, b, Qt::CaseInsensitive) > 0;
+        });
+        return microsoft.first();
+    }
+    for (const QString& d : drivers)
+        if (d.contains(QLatin1String("FreeTDS"), Qt::CaseInsensitive))
+            return d;
+    throw EDatabaseError(QStringLiteral("Für den Provider %1 ist kein ODBC-Treiber für SQL Server installiert: "
+                                        "weder \"ODBC Driver … for SQL Server\" noch \"FreeTDS\" ist in odbcinst "
+                                        "eingetragen.").arg(provider));
+}
+
+// An ODBC attribute; braces only where the value needs them, as not every
+// driver reads braced values.
+QString attribute(const QString& key, const QString& value)
+{
+    const bool plain = !value.contains(QLatin1Char(';')) && !value.startsWith(QLatin1Char('{'))
+                       && value.trimmed() == value;
+    if (plain)
+        return key + QLatin1Char('=') + value + QLatin1Char(';');
+    return key + QStringLiteral("={") + QString(value).replace(QStringLiteral("}"), QStringLiteral("}}"))
+           + QStringLiteral("};");
+}
+
+bool isTrue(const QString& v)
+{
+    return v.compare(QLatin1String("SSPI"), Qt::CaseInsensitive) == 0
+           || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
+           || v.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
+}
+
+QString sqlServerConnectionString(const ConnectionParams& p, const QString& driver)
+{
+    QString s = attribute(QStringLiteral("DRIVER"), driver);
+    const QString dataSource = p.value("data source").trimmed();
+    const bool freeTds = driver.contains(QLatin1String("FreeTDS"), Qt::CaseInsensitive);
+    const qsizetype comma = dataSource.indexOf(QLatin1Char(','));
+    if (freeTds && comma >= 0) {
+        // FreeTDS takes the port on its own.
+        s += attribute(QStringLiteral("SERVER"), dataSource.left(comma).trimmed());
+        s += attribute(QStringLiteral("PORT"), dataSource.mid(comma + 1).trimmed());
+    } else if (!dataSource.isEmpty()) {
+        s += attribute(QStringLiteral("SERVER"), dataSource);
+    }
+    if (const QString db = p.value("initial catalog"); !db.isEmpty())
+        s += attribute(QStringLiteral("DATABASE"), db);
+    if (isTrue(p.value("integrated security"))) {
+        s += QStringLiteral("Trusted_Connection=yes;");
+    } else {
+        if (const QString uid = p.value("user id"); !uid.isEmpty())
+            s += attribute(QStringLiteral("UID"), uid);
+        if (const QString pwd = p.value("password"); !pwd.isEmpty())
+            s += attribute(QStringLiteral("PWD"), pwd);
+    }
+    return s;
+}
+
+// MSDASQL: the OLE DB names of the usual keys become ODBC's, every other key
+// goes to the driver as written, and "Extended Properties" (an ODBC string
+// already) is appended unchanged.
+QString msdasqlConnectionString(const ConnectionParams& p)
+{
+    static const QMap<QString, QString> renamed = {
+        {QStringLiteral("data source"), QStringLiteral("DSN")},
+        {QStringLiteral("user id"), QStringLiteral("UID")},
+        {QStringLiteral("password"), QStringLiteral("PWD")},
+        {QStringLiteral("initial catalog"), QStringLiteral("DATABASE")},
+    };
+    static const QStringList oledbOnly = {QStringLiteral("provider"), QStringLiteral("persist security info"),
+                                          QStringLiteral("extended properties")};
+    QString s;
+    for (auto it = p.keys.cbegin(); it != p.keys.cend(); ++it) {
+        if (oledbOnly.contains(it.key()))
+            continue;
+        if (it.key() == QLatin1String("driver"))
+            s += attribute(QStringLiteral("DRIVER"), it.value());
+        else
+            s += attribute(renamed.value(it.key(), it.key()), it.value());
+    }
+    return s + p.value("extended properties");
+}
+
+class OdbcBackend : public DbBackend {
+public:
+    OdbcBackend(Handle env, Handle dbc) : m_env(std::move(env)), m_dbc(std::move(dbc))
+    {
+        m_server = infoText(m_dbc.get(), SQL_SERVER_NAME);
+        m_database = infoText(m_dbc.get(), SQL_DATABASE_NAME);
+    }
+
+    void Execute(const QString& batch, int timeoutSeconds) override
+    {
+        Handle stmt = allocate(SQL_HANDLE_STMT, m_dbc.get(), SQL_HANDLE_DBC);
+        // A driver without time-outs answers "option value changed" or fails; it then runs without.
+        SQLSetStmtAttr(stmt.get(), SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(timeoutSeconds)), 0);
+        // SQL_NO_DATA here only says that a first UPDATE or DELETE hit no
+        // rows: the later results are read all the same, and an error in any
+        // of them fails the batch.
+        SQLRETURN rc = SQLExecDirectW(stmt.get(), const_cast<SQLWCHAR*>(wide(batch)), SQL_NTS);
+        while (true) {
+            if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA)
+                fail(SQL_HANDLE_STMT, stmt.get());
+            rc = SQLMoreResults(stmt.get());
+            if (rc == SQL_NO_DATA)
+                break;
+        }
+    }
+
+    QVariant ServerName() const override { return m_server; }
+    QString DefaultDatabase() const override { return m_database; }
+
+private:
+    Handle m_env;
+    Handle m_dbc;
+    QString m_server;
+    QString m_database;
+};
+
+} // namespace
+
+std::unique_ptr<DbBackend> OpenOdbc(const ConnectionParams& params, OdbcKind kind)
+{
+    Handle env = allocate(SQL_HANDLE_ENV, SQL_NULL_HANDLE, SQL_HANDLE_ENV);
+    SQLSetEnvAttr(env.get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    const QString connection = kind == OdbcKind::SqlServer
+                                   ? sqlServerConnectionString(params, sqlServerDriver(env.get(), params.provider))
+                                   : msdasqlConnectionString(params);
+    Handle dbc = allocate(SQL_HANDLE_DBC, env.get(), SQL_HANDLE_ENV);
+    SQLSetConnectAttr(dbc.get(), SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(kLoginTimeout), 0);
+    SQLSMALLINT outLength = 0;
+    const SQLRETURN rc = SQLDriverConnectW(dbc.get(), nullptr, const_cast<SQLWCHAR*>(wide(connection)), SQL_NTS,
+                                           nullptr, 0, &outLength, SQL_DRIVER_NOPROMPT);
+    if (!SQL_SUCCEEDED(rc)) {
+        const Diagnostics d = diagnosticsOf(SQL_HANDLE_DBC, dbc.get());
+        // Not connected: the handle must not be disconnected, only freed.
+        SQLFreeHandle(SQL_HANDLE_DBC, dbc.release());
+        throw EDatabaseError(d.message);
+    }
+    return std::make_unique<OdbcBackend>(std::move(env), std::move(dbc));
+}
+
+} // namespace platform

@@ -1,0 +1,112 @@
+// The embedded database: libsqlite3 on a file named by "Data Source".
+#include "platform/ado/DbBackend.h"
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <climits>
+#include <sqlite3.h>
+
+namespace platform {
+
+namespace {
+
+struct SqliteClose { void operator()(sqlite3* db) const { sqlite3_close_v2(db); } };
+struct SqliteFinalize { void operator()(sqlite3_stmt* st) const { sqlite3_finalize(st); } };
+using SqliteDb = std::unique_ptr<sqlite3, SqliteClose>;
+using SqliteStatement = std::unique_ptr<sqlite3_stmt, SqliteFinalize>;
+
+// The file a data source names. Windows data-link files write "\", which is a
+// folder separator here too; a relative name starts at the data-link file.
+QString databasePath(const QString& dataSource, const QString& baseFolder)
+{
+    if (dataSource == QLatin1String(":memory:"))
+        return dataSource;
+    QString path = dataSource;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (QDir::isRelativePath(path) && !baseFolder.isEmpty())
+        path = QDir(baseFolder).filePath(path);
+    return QDir::cleanPath(path);
+}
+
+class SqliteBackend : public DbBackend {
+public:
+    SqliteBackend(SqliteDb db, QString database) : m_db(std::move(db)), m_database(std::move(database)) {}
+
+    void Execute(const QString& batch, int timeoutSeconds) override
+    {
+        // Waiting for another connection's lock is part of the time-out; with
+        // none, the wait has no practical end either.
+        sqlite3_busy_timeout(m_db.get(), timeoutSeconds > 0 ? timeoutSeconds * 1000 : INT_MAX);
+        m_deadline = timeoutSeconds > 0 ? qint64(timeoutSeconds) * 1000 : -1;
+        m_clock.start();
+        sqlite3_progress_handler(m_db.get(), m_deadline < 0 ? 0 : 1000, &SqliteBackend::progress, this);
+
+        const QByteArray text = batch.toUtf8();
+        const char* tail = text.constData();
+        const char* const end = text.constData() + text.size();
+        while (tail < end) {
+            sqlite3_stmt* raw = nullptr;
+            const char* next = nullptr;
+            int rc = sqlite3_prepare_v2(m_db.get(), tail, int(end - tail), &raw, &next);
+            SqliteStatement statement(raw);
+            if (rc != SQLITE_OK)
+                fail(rc);
+            if (next == tail)
+                break;
+            tail = next;
+            if (!statement)   // only blanks or a comment
+                continue;
+            while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
+            }
+            if (rc != SQLITE_DONE)
+                fail(rc);
+        }
+    }
+
+    QVariant ServerName() const override { return QVariant(); }
+    QString DefaultDatabase() const override { return m_database; }
+
+private:
+    static int progress(void* self)
+    {
+        auto* me = static_cast<SqliteBackend*>(self);
+        return me->m_clock.elapsed() > me->m_deadline ? 1 : 0;
+    }
+
+    [[noreturn]] void fail(int rc) const
+    {
+        if (rc == SQLITE_INTERRUPT && m_deadline >= 0)
+            throw EDatabaseError(QStringLiteral("Zeitüberschreitung: die Anweisung lief länger als %1 Sekunden.")
+                                     .arg(m_deadline / 1000));
+        throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db.get())));
+    }
+
+    SqliteDb m_db;
+    QString m_database;
+    QElapsedTimer m_clock;
+    qint64 m_deadline = -1;
+};
+
+} // namespace
+
+std::unique_ptr<DbBackend> OpenSqlite(const ConnectionParams& params)
+{
+    const QString dataSource = params.value("data source").trimmed();
+    if (dataSource.isEmpty())
+        throw EDatabaseError(QStringLiteral("Für den Provider %1 fehlt die Datenbankdatei (\"Data Source\").")
+                                 .arg(params.provider));
+    const QString path = databasePath(dataSource, params.baseFolder);
+    sqlite3* raw = nullptr;
+    // Created when missing, as SQLite does: the embedded database starts empty.
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    SqliteDb db(raw);
+    if (rc != SQLITE_OK) {
+        const QString reason = db ? QString::fromUtf8(sqlite3_errmsg(db.get())) : QString::fromUtf8(sqlite3_errstr(rc));
+        throw EDatabaseError(QStringLiteral("Die Datenbankdatei %1 kann nicht geöffnet werden: %2").arg(path, reason));
+    }
+    sqlite3_extended_result_codes(db.get(), 0);
+    return std::make_unique<SqliteBackend>(std::move(db), QFileInfo(path).fileName());
+}
+
+} // namespace platform

@@ -1,0 +1,296 @@
+// The connection component over libpq against real PostgreSQL servers.
+#include "PgTestServer.h"
+#include "AdoTest.h"
+#include <QtTest>
+#include <libpq-fe.h>
+#include <csignal>
+#include <functional>
+#include <thread>
+
+using namespace platform;
+
+namespace {
+
+QByteArray libpqConninfo(const PgTestServer& s)
+{
+    return QStringLiteral("host=%1 port=%2 user=%3 dbname=postgres").arg(s.socket, s.port, s.user).toUtf8();
+}
+
+// One value read over a connection of its own, beside the component.
+QString scalar(const PgTestServer& s, const QByteArray& sql)
+{
+    PGconn* c = PQconnectdb(libpqConninfo(s).constData());
+    PGresult* r = PQexec(c, sql.constData());
+    const QString value = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1
+                              ? QString::fromUtf8(PQgetvalue(r, 0, 0))
+                              : QStringLiteral("<%1>").arg(QString::fromUtf8(PQerrorMessage(c)).trimmed());
+    PQclear(r);
+    PQfinish(c);
+    return value;
+}
+
+// Waits on a thread of its own until a statement holding `marker` runs in
+// another session, then hands that session's process id to `act`. The main
+// thread meanwhile sits in Execute.
+std::thread whenRunning(const PgTestServer& s, const QString& marker, std::function<void(int pid)> act)
+{
+    const QByteArray conninfo = libpqConninfo(s);
+    const QByteArray find = "SELECT pid FROM pg_stat_activity WHERE pid <> pg_backend_pid() AND state = 'active' AND query LIKE '%"
+                            + marker.toUtf8() + "%'";
+    return std::thread([conninfo, find, act] {
+        PGconn* c = PQconnectdb(conninfo.constData());
+        for (int i = 0; i < 400; ++i) {
+            PGresult* r = PQexec(c, find.constData());
+            const int pid = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1 ? atoi(PQgetvalue(r, 0, 0)) : 0;
+            PQclear(r);
+            if (pid) {
+                act(pid);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        PQfinish(c);
+    });
+}
+
+// Runs a long statement holding `marker` while `act` gets its server process
+// id on a second thread; the error the statement ends with.
+std::optional<EDatabaseError> interrupted(TADOConnection& con, const PgTestServer& s, const char* marker,
+                                          std::function<void(int pid)> act)
+{
+    const QString m = QString::fromLatin1(marker);
+    std::thread helper = whenRunning(s, m, std::move(act));
+    const auto e = failureOf([&] { execute(con, QStringLiteral("SELECT pg_sleep(60) /* %1 */").arg(m)); });
+    helper.join();
+    return e;
+}
+
+struct EventLog {
+    QStringList events;
+    void attach(TADOConnection& con)
+    {
+        con.BeforeConnect = [this](QObject*) { events << QStringLiteral("BeforeConnect"); };
+        con.AfterConnect = [this](QObject*) { events << QStringLiteral("AfterConnect"); };
+        con.BeforeDisconnect = [this](QObject*) { events << QStringLiteral("BeforeDisconnect"); };
+        con.AfterDisconnect = [this](QObject*) { events << QStringLiteral("AfterDisconnect"); };
+    }
+};
+
+} // namespace
+
+class tst_ADOPostgres : public QObject {
+    Q_OBJECT
+
+    PgTestServer m_shared = PgTestServer::fromEnvironment();
+    QTemporaryDir m_privateDir;
+    PgTestServer m_private;
+
+    // A server of this test's own, for the tests that stop or crash it; the
+    // reason when it cannot start.
+    QString startPrivate()
+    {
+        QString error;
+        if (!m_private.available())
+            m_private = PgTestServer::start(m_privateDir.path(), &error);
+        return error;
+    }
+
+    // After a crash the server restarts on its own and refuses connections
+    // until it has recovered.
+    static bool openWhenReady(TADOConnection& con)
+    {
+        for (int i = 0; i < 200 && !con.Connected(); ++i) {
+            try {
+                con.Open();
+            } catch (const EDatabaseError&) {
+                QTest::qWait(50);
+            }
+        }
+        return con.Connected();
+    }
+
+private Q_SLOTS:
+    void describesServerAndDatabase()
+    {
+        REQUIRE_PG(m_shared, QStringLiteral("ORN_PG_SOCKET is not set"));
+        TADOConnection con;
+        con.ConnectionString = m_shared.connectionString();
+        con.Open();
+        QVERIFY(con.Connected());
+        QCOMPARE(con.Property(QStringLiteral("Server Name")).toString(), QStringLiteral("localhost"));
+        QCOMPARE(con.DefaultDatabase(), QStringLiteral("postgres"));
+    }
+
+    void runsEveryStatementOfABatch()
+    {
+        REQUIRE_PG(m_shared, QStringLiteral("ORN_PG_SOCKET is not set"));
+        TADOConnection con;
+        con.ConnectionString = m_shared.connectionString();
+        con.Open();
+        execute(con, QStringLiteral("DROP TABLE IF EXISTS ado_pg_batch;\r\n"
+                                    "CREATE TABLE ado_pg_batch (x int);\r\n"
+                                    "INSERT INTO ado_pg_batch VALUES (1);\r\n"
+                                    "SELECT * FROM ado_pg_batch;\r\n"
+                                    "-- a comment between statements\r\n"
+                                    "INSERT INTO ado_pg_batch VALUES (2);"));
+        QCOMPARE(scalar(m_shared, "SELECT sum(x) FROM ado_pg_batch"), QStringLiteral("3"));
+        execute(con, QStringLiteral("DROP TABLE ado_pg_batch"));
+    }
+
+    // The batch is one implicit transaction of the server: a failing later
+    // statement takes the earlier ones with it.
+    void laterStatementFailsTheBatch()
+    {
+        REQUIRE_PG(m_shared, QStringLiteral("ORN_PG_SOCKET is not set"));
+        TADOConnection con;
+        con.ConnectionString = m_shared.connectionString();
+        con.Open();
+        const auto e = failureOf([&] { execute(con, QStringLiteral("CREATE TABLE ado_pg_later (x int); INSERT INTO ado_pg_later VALUES (1);\n"
+                                        "SELECT 1/0; INSERT INTO ado_pg_later VALUES (2);")); });
+        QVERIFY(e);
+        QCOMPARE(e->Message(), QStringLiteral("division by zero"));
+        QCOMPARE(e->Loss(), ConnectionLoss::None);
+        QVERIFY(con.Connected());
+        QCOMPARE(scalar(m_shared, "SELECT to_regclass('ado_pg_later') IS NULL"), QStringLiteral("t"));
+        execute(con, QStringLiteral("SELECT 1"));   // still usable
+    }
+
+    void serverMessageReachesTheError_data()
+    {
+        QTest::addColumn<QString>("batch");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("raise") << QStringLiteral("DO $$BEGIN RAISE EXCEPTION 'Lager % ist leer', 'Nord'; END$$")
+                               << QStringLiteral("Lager Nord ist leer");
+        QTest::newRow("with detail and hint")
+            << QStringLiteral("DO $$BEGIN RAISE EXCEPTION 'Fehlt' USING DETAIL = 'Zeile 7', HINT = 'Nachtragen'; END$$")
+            << QStringLiteral("Fehlt\nZeile 7\nNachtragen");
+        QTest::newRow("syntax") << QStringLiteral("SELECT 1;\nSELEKT 2") << QStringLiteral("syntax error at or near \"SELEKT\"");
+        QTest::newRow("missing table") << QStringLiteral("SELECT * FROM ado_pg_fehlt")
+                                       << QStringLiteral("relation \"ado_pg_fehlt\" does not exist");
+        QTest::newRow("umlaut") << QStringLiteral("DO $$BEGIN RAISE EXCEPTION 'Größe überschritten'; END$$")
+                                << QStringLiteral("Größe überschritten");
+    }
+
+    void serverMessageReachesTheError()
+    {
+        QFETCH(QString, batch);
+        QFETCH(QString, message);
+        REQUIRE_PG(m_shared, QStringLiteral("ORN_PG_SOCKET is not set"));
+        TADOConnection con;
+        con.ConnectionString = m_shared.connectionString();
+        con.Open();
+        const auto e = failureOf([&] { execute(con, batch); });
+        QVERIFY(e);
+        QCOMPARE(e->Message(), message);
+        QCOMPARE(e->Loss(), ConnectionLoss::None);
+    }
+
+    void timeOutZeroMeansNoLimit()
+    {
+        REQUIRE_PG(m_shared, QStringLiteral("ORN_PG_SOCKET is not set"));
+        TADOConnection con;
+        con.ConnectionString = m_shared.connectionString();
+        con.Open();
+        const auto e = failureOf([&] { execute(con, QStringLiteral("SELECT pg_sleep(3)"), 1); });
+        QVERIFY(e);
+        QCOMPARE(e->Message(), QStringLiteral("canceling statement due to statement timeout"));
+        QCOMPARE(e->Loss(), ConnectionLoss::None);
+        // The limit of the command before is lifted again.
+        execute(con, QStringLiteral("SELECT pg_sleep(1.5)"), 0);
+        QVERIFY(con.Connected());
+    }
+
+    // The password is masked even where the message happens to contain it.
+    void passwordNeverInTheError_data()
+    {
+        QTest::addColumn<QString>("connectionString");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("no server at the socket")
+            << QStringLiteral("Provider=PGNP.1;Location=/nonexistent-ado;User ID=x;Password=nonexistent-ado")
+            << QStringLiteral("nonexistent-ado");
+        QTest::newRow("password equals unknown user")
+            << QStringLiteral("Provider=PostgreSQL;Location=%1;Data Source=,%2;User ID=ado_geist;Password=ado_geist")
+                   .arg(m_shared.socket, m_shared.port)
+            << QStringLiteral("ado_geist");
+    }
+
+    void passwordNeverInTheError()
+    {
+        QFETCH(QString, connectionString);
+        QFETCH(QString, password);
+        REQUIRE_PG(m_shared, QStringLiteral("ORN_PG_SOCKET is not set"));
+        TADOConnection con;
+        EventLog log;
+        log.attach(con);
+        con.ConnectionString = connectionString;
+        const auto e = failureOf([&] { con.Open(); });
+        QVERIFY(e);
+        QVERIFY2(!e->Message().contains(password), qPrintable(e->Message()));
+        QVERIFY2(e->Message().contains(QLatin1String("***")), qPrintable(e->Message()));
+        QVERIFY(!con.Connected());
+        QCOMPARE(log.events, QStringList{QStringLiteral("BeforeConnect")});
+    }
+
+    // pg_terminate_backend is reported as 57P01, the same code as a server
+    // shutdown: the session ended on the server's side.
+    void terminatedBackendIsServerShutdown()
+    {
+        REQUIRE_PG(m_shared, QStringLiteral("ORN_PG_SOCKET is not set"));
+        TADOConnection con;
+        EventLog log;
+        con.ConnectionString = m_shared.connectionString();
+        con.Open();
+        log.attach(con);
+        const auto e = interrupted(con, m_shared, "ado-terminate", [this](int pid) {
+            scalar(m_shared, "SELECT pg_terminate_backend(" + QByteArray::number(pid) + ")");
+        });
+        QVERIFY(e);
+        QCOMPARE(e->Message(), QStringLiteral("terminating connection due to administrator command"));
+        QCOMPARE(e->Loss(), ConnectionLoss::ServerShutdown);
+        QVERIFY(!con.Connected());
+        con.Close();
+        QVERIFY(log.events.isEmpty());
+    }
+
+    void killedBackendIsBrokenLink()
+    {
+        const QString why = startPrivate();
+        REQUIRE_PG(m_private, why);
+        TADOConnection con;
+        con.ConnectionString = m_private.connectionString();
+        QVERIFY(openWhenReady(con));
+        const auto e = interrupted(con, m_private, "ado-kill", [](int pid) { ::kill(pid, SIGKILL); });
+        QVERIFY(e);
+        QVERIFY2(e->Message().contains(QLatin1String("server closed the connection unexpectedly")),
+                 qPrintable(e->Message()));
+        QCOMPARE(e->Loss(), ConnectionLoss::LinkBroken);
+        QVERIFY(!con.Connected());
+    }
+
+    void fastShutdownIsServerShutdown()
+    {
+        const QString why = startPrivate();
+        REQUIRE_PG(m_private, why);
+        TADOConnection con;
+        con.ConnectionString = m_private.connectionString();
+        QVERIFY(openWhenReady(con));
+        const QString dir = m_privateDir.path();
+        bool stopped = false;
+        const auto e = interrupted(con, m_private, "ado-shutdown", [&](int) { stopped = PgTestServer::stop(dir, QStringLiteral("fast")); });
+        QVERIFY(e);
+        QCOMPARE(e->Message(), QStringLiteral("terminating connection due to administrator command"));
+        QCOMPARE(e->Loss(), ConnectionLoss::ServerShutdown);
+        QVERIFY(stopped);
+        QVERIFY(!con.Connected());
+        m_private = {};
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_private.available())
+            PgTestServer::stop(m_privateDir.path(), QStringLiteral("immediate"));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_ADOPostgres)
+#include "tst_ADOPostgres.moc"

@@ -1,0 +1,230 @@
+// The connection and command components on SQLite files, and what they do
+// whatever the provider: events, open/close rules, provider errors.
+#include "AdoTest.h"
+#include <QTemporaryDir>
+#include <QtTest>
+#include <sqlite3.h>
+
+using namespace platform;
+
+namespace {
+
+// A value read with SQLite itself, beside the component.
+QString scalar(const QString& file, const char* sql)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    QString value = QStringLiteral("<%1>").arg(QString::fromUtf8(sqlite3_errmsg(db)));
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return value;
+}
+
+} // namespace
+
+class tst_ADOSqlite : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QStringList m_events;
+
+    QString file(const QString& name) const { return m_dir.filePath(name); }
+
+    void open(TADOConnection& con, const QString& dataSource)
+    {
+        con.BaseFolder = m_dir.path();
+        con.ConnectionString = QStringLiteral("Provider=SQLite.1;Data Source=") + dataSource;
+        con.Open();
+    }
+
+    // Each event logs what a handler would see: the connection state and the
+    // description's parts.
+    void logEvents(TADOConnection& con)
+    {
+        auto log = [this, &con](const char* name) {
+            return [this, &con, name](QObject* sender) {
+                QCOMPARE(sender, &con);
+                m_events << QStringLiteral("%1 %2 %3").arg(QString::fromUtf8(name), con.Connected() ? QStringLiteral("open") : QStringLiteral("closed"), con.DefaultDatabase());
+            };
+        };
+        con.BeforeConnect = log("BeforeConnect");
+        con.AfterConnect = log("AfterConnect");
+        con.BeforeDisconnect = log("BeforeDisconnect");
+        con.AfterDisconnect = log("AfterDisconnect");
+    }
+
+private Q_SLOTS:
+    void init() { m_events.clear(); }
+
+    void dataSourceRelativeToBaseFolder_data()
+    {
+        QTest::addColumn<QString>("dataSource");
+        QTest::addColumn<QString>("created");
+        QTest::addColumn<QString>("database");
+        QTest::newRow("name") << QStringLiteral("lager.db") << QStringLiteral("lager.db") << QStringLiteral("lager.db");
+        QTest::newRow("backslash folder") << QStringLiteral("daten\\lager2.db") << QStringLiteral("daten/lager2.db")
+                                          << QStringLiteral("lager2.db");
+        QTest::newRow("quoted with ;") << QStringLiteral("\"a;b.db\"") << QStringLiteral("a;b.db") << QStringLiteral("a;b.db");
+    }
+
+    void dataSourceRelativeToBaseFolder()
+    {
+        QFETCH(QString, dataSource);
+        QFETCH(QString, created);
+        QFETCH(QString, database);
+        QDir(m_dir.path()).mkpath(QStringLiteral("daten"));
+        TADOConnection con;
+        open(con, dataSource);
+        QVERIFY(con.Connected());
+        QVERIFY(QFileInfo::exists(file(created)));
+        QCOMPARE(con.DefaultDatabase(), database);
+        const QVariant server = con.Property(QStringLiteral("Server Name"));
+        QVERIFY(server.isNull());
+    }
+
+    void absolutePathAndMemory()
+    {
+        TADOConnection con;
+        con.BaseFolder = QStringLiteral("/nonexistent");
+        con.ConnectionString = QStringLiteral("provider=sqlite;data source=") + file(QStringLiteral("abs.db"));
+        con.Open();
+        QVERIFY(QFileInfo::exists(file(QStringLiteral("abs.db"))));
+        con.Close();
+        con.ConnectionString = QStringLiteral("Provider=SQLITE;Data Source=:memory:");
+        con.Open();
+        execute(con, QStringLiteral("CREATE TABLE t(x); INSERT INTO t VALUES (1);"));
+        QCOMPARE(con.DefaultDatabase(), QStringLiteral(":memory:"));
+    }
+
+    void runsEveryStatementOfABatch()
+    {
+        TADOConnection con;
+        open(con, QStringLiteral("batch.db"));
+        execute(con, QStringLiteral("CREATE TABLE t (x INTEGER);\r\n"
+                                    "INSERT INTO t VALUES (1);\r\n"
+                                    "SELECT * FROM t;\r\n"
+                                    "-- a comment between statements\r\n"
+                                    "INSERT INTO t VALUES (2);\r\n"
+                                    "/* and one at the end */  "));
+        QCOMPARE(scalar(file(QStringLiteral("batch.db")), "SELECT sum(x) FROM t"), QStringLiteral("3"));
+    }
+
+    // Each statement commits on its own: those before the failing one stay,
+    // those after it are not run.
+    void laterStatementFailsTheBatch()
+    {
+        TADOConnection con;
+        open(con, QStringLiteral("later.db"));
+        execute(con, QStringLiteral("CREATE TABLE t (x INTEGER)"));
+        QCOMPARE(errorOf([&] {
+                     execute(con, QStringLiteral("INSERT INTO t VALUES (1); INSERT INTO fehlt VALUES (2);\n"
+                                                 "INSERT INTO t VALUES (3);"));
+                 }),
+                 QStringLiteral("no such table: fehlt"));
+        QCOMPARE(scalar(file(QStringLiteral("later.db")), "SELECT group_concat(x) FROM t"), QStringLiteral("1"));
+        QVERIFY(con.Connected());
+    }
+
+    void serverMessageReachesTheError_data()
+    {
+        QTest::addColumn<QString>("batch");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("syntax") << QStringLiteral("SELECT 1; SELEKT 2") << QStringLiteral("near \"SELEKT\": syntax error");
+        QTest::newRow("unique") << QStringLiteral("CREATE TABLE u (x UNIQUE); INSERT INTO u VALUES (1), (1)")
+                                << QStringLiteral("UNIQUE constraint failed: u.x");
+        QTest::newRow("trigger") << QStringLiteral("CREATE TABLE g (x);\n"
+                                                   "CREATE TRIGGER g_leer BEFORE INSERT ON g "
+                                                   "BEGIN SELECT RAISE(ABORT, 'Größe überschritten'); END;\n"
+                                                   "INSERT INTO g VALUES (1)")
+                                 << QStringLiteral("Größe überschritten");
+    }
+
+    void serverMessageReachesTheError()
+    {
+        QFETCH(QString, batch);
+        QFETCH(QString, message);
+        TADOConnection con;
+        open(con, QStringLiteral(":memory:"));
+        const QString error = errorOf([&] { execute(con, batch); });
+        QCOMPARE(error, message);
+    }
+
+    void timeOutStopsARunawayStatement()
+    {
+        TADOConnection con;
+        open(con, QStringLiteral(":memory:"));
+        const QString endless = QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) "
+                                               "SELECT count(*) FROM c");
+        QCOMPARE(errorOf([&] { execute(con, endless, 1); }),
+                 QStringLiteral("Zeitüberschreitung: die Anweisung lief länger als 1 Sekunden."));
+        execute(con, QStringLiteral("SELECT 1"), 0);
+        QVERIFY(con.Connected());
+    }
+
+    void eventsFireAroundOpenAndClose()
+    {
+        TADOConnection con;
+        logEvents(con);
+        open(con, QStringLiteral("events.db"));
+        open(con, QStringLiteral("events.db"));   // already open: nothing happens
+        con.Close();
+        con.Close();                               // already closed: nothing happens
+        QCOMPARE(m_events, (QStringList{QStringLiteral("BeforeConnect closed "), QStringLiteral("AfterConnect open events.db"),
+                                        QStringLiteral("BeforeDisconnect open events.db"),
+                                        QStringLiteral("AfterDisconnect closed ")}));
+    }
+
+    void failedOpen_data()
+    {
+        QTest::addColumn<QString>("connectionString");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unknown provider")
+            << QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=x.mdb")
+            << QStringLiteral("Der Provider \"Microsoft.Jet.OLEDB.4.0\" wird nicht unterstützt (möglich: SQLite, "
+                              "PostgreSQL, PGNP, SQLOLEDB, SQLNCLI, MSOLEDBSQL, MSDASQL).");
+        QTest::newRow("no provider") << QStringLiteral("Data Source=x.db")
+                                     << QStringLiteral("Die Verbindungszeichenfolge nennt keinen Provider.");
+        QTest::newRow("no data source") << QStringLiteral("Provider=SQLite")
+                                        << QStringLiteral("Für den Provider SQLite fehlt die Datenbankdatei (\"Data Source\").");
+        QTest::newRow("missing folder")
+            << QStringLiteral("Provider=SQLite;Data Source=/nonexistent/x.db")
+            << QStringLiteral("Die Datenbankdatei /nonexistent/x.db kann nicht geöffnet werden: unable to open database file");
+    }
+
+    void failedOpen()
+    {
+        QFETCH(QString, connectionString);
+        QFETCH(QString, message);
+        TADOConnection con;
+        logEvents(con);
+        con.ConnectionString = connectionString;
+        QCOMPARE(errorOf([&] { con.Open(); }), message);
+        QVERIFY(!con.Connected());
+        QCOMPARE(m_events, QStringList{QStringLiteral("BeforeConnect closed ")});
+    }
+
+    void commandNeedsAnOpenConnection()
+    {
+        TADOCommand cmd;
+        cmd.CommandText = QStringLiteral("SELECT 1");
+        QCOMPARE(errorOf([&] { cmd.Execute(); }), QStringLiteral("Der Befehl ist mit keiner Verbindung verbunden."));
+        TADOConnection con;
+        cmd.Connection = &con;
+        QCOMPARE(errorOf([&] { cmd.Execute(); }), QStringLiteral("Die Verbindung zur Datenbank ist nicht geöffnet."));
+    }
+
+    void unknownPropertyIsAnError()
+    {
+        TADOConnection con;
+        open(con, QStringLiteral(":memory:"));
+        QCOMPARE(errorOf([&] { con.Property(QStringLiteral("DBMS Name")); }),
+                 QStringLiteral("Die Verbindung hat keine Eigenschaft \"DBMS Name\"."));
+        QVERIFY(con.Property(QStringLiteral("server name")).isNull());
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_ADOSqlite)
+#include "tst_ADOSqlite.moc"
