@@ -1,5 +1,6 @@
 #include "lib/orn7_ShortDate.h"
 #include "lib/orn7_date.h"
+#include "lib/orn7_str.h"
 #include "platform/FormatSettings.h"
 #include <optional>
 
@@ -93,8 +94,9 @@ std::optional<TDateTime> complete(const QString& text, const Completion& complet
             return std::nullopt;
         return date;
     }
+    // Blanks around the numbers, as in "5 . 3", are the typist's, not the date's.
     int a = 0, b = 0;
-    if (!TryStrToInt(text.left(first), a) || !TryStrToInt(text.mid(first + 1), b))
+    if (!TryStrToInt(orn7_str::TrimSpaces(text.left(first)), a) || !TryStrToInt(orn7_str::TrimSpaces(text.mid(first + 1)), b))
         return std::nullopt;
     return orn7_date::ShortDateMonthFirst() ? completion.fromDayMonth(b, a) : completion.fromDayMonth(a, b);
 }

@@ -45,6 +45,7 @@ void tst_orn7_ShortDate::completes_data()
     QTest::newRow("day and month passed") << false << friday << true << "5.3" << dmy(5, 3, 2020);
     QTest::newRow("trailing separator") << false << friday << true << "5.3." << dmy(5, 3, 2020);
     QTest::newRow("blanks and control characters") << false << friday << true << "\t 5.3. .\r\n" << dmy(5, 3, 2020);
+    QTest::newRow("blanks around the numbers") << false << friday << true << "5 . 3" << dmy(5, 3, 2020);
     QTest::newRow("day and month in the past") << false << friday << false << "5.8" << dmy(5, 8, 2018);
     QTest::newRow("day and month passed, past") << false << friday << false << "5.3" << dmy(5, 3, 2019);
     QTest::newRow("leap day a year on") << false << dmy(1, 3, 2020) << true << "29.2" << dmy(28, 2, 2021);
