@@ -41,6 +41,8 @@ private Q_SLOTS:
     void closeQueryKeepsFormOpen();
     void actionExecutesWhenEnabled();
     void buttonFollowsAction();
+    void runEndsWhenMainFormCloses();
+    void terminateEndsLoopWithCode();
     void exceptionReachingLoopIsShown_data();
     void exceptionReachingLoopIsShown();
 };
@@ -250,6 +252,35 @@ void tst_Forms::buttonFollowsAction()
     QVERIFY(!button->isEnabled());
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(runs, 1);
+}
+
+void tst_Forms::runEndsWhenMainFormCloses()
+{
+    auto* app = static_cast<TApplication*>(qApp);
+    TForm main, other;
+    app->SetMainForm(&main);
+    QCOMPARE(app->MainForm(), &main);
+    QCOMPARE(mainForm(), &main);
+    other.show();
+    bool shownByRun = false;
+    QTimer::singleShot(0, &main, [&] {
+        shownByRun = main.isVisible();
+        main.close();
+    });
+    // Ends although another form is still open.
+    QCOMPARE(app->Run(), 0);
+    QVERIFY(shownByRun);
+}
+
+void tst_Forms::terminateEndsLoopWithCode()
+{
+    auto* app = static_cast<TApplication*>(qApp);
+    TForm main;
+    app->SetMainForm(&main);
+    QTimer::singleShot(0, &main, [&] { app->Terminate(3); });
+    QCOMPARE(app->Run(), 3);
+    // The main form is left for the program to destroy (its destroy handling).
+    QVERIFY(main.isVisible());
 }
 
 void tst_Forms::exceptionReachingLoopIsShown_data()
