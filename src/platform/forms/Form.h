@@ -11,6 +11,10 @@
 // Placement is applied when the form is first shown (after Loaded(), which
 // stands for "the constructor has built the form") and whenever it is set on a
 // visible form. The desktop is the work area of the form's screen.
+//
+// There is no OnDestroy here: by the time a base destructor runs, the members
+// of the derived window are gone, so a window runs its destroy handling from
+// its own destructor.
 #include "platform/Services.h"
 #include <QWidget>
 #include <functional>
