@@ -1,0 +1,36 @@
+#include "app/Units.h"
+#include "forms/KelForm.h"
+#include "forms/Kel_ini.h"
+#include "forms/kel_SHFolder.h"
+#include "lib/kel_tools.h"
+#include "lib/orn7_date.h"
+
+namespace app {
+
+namespace {
+bool initialized = false;
+}
+
+void InitializeUnits()
+{
+    if (initialized)
+        return;
+    initialized = true;
+    kel_SHFolder::Initialize();  // looks once for "Roaming.kel" next to the program
+    orn7_date::Initialize();     // reference date, read with the system's date format
+    KelForm::Initialize();       // the control classes on which Enter stays Enter
+    kel_tools::Initialize();     // process date format "dd.mm.yyyy", developer flag, log file
+}
+
+void FinalizeUnits()
+{
+    if (!initialized)
+        return;
+    initialized = false;
+    Kel_ini::Finalize();         // releases the shared settings file object
+    KelForm::Finalize();
+    orn7_date::Finalize();
+    kel_SHFolder::Finalize();
+}
+
+} // namespace app
