@@ -1,4 +1,5 @@
 // ornUDLScript: runs SQL script files against the database a data-link file names.
+#include "app/HeadlessRun.h"
 #include "app/__progbuild.h"
 #include "platform/CommandLine.h"
 #include <QCommandLineParser>
@@ -21,5 +22,13 @@ int main(int argc, char* argv[])
     parser.addPositionalArgument(QStringLiteral("UDLFILE"), QStringLiteral("die UDL-Datei"));
     parser.addPositionalArgument(QStringLiteral("SQLFILE"), QStringLiteral("die SQL-Datei"));
     parser.process(app);
+    if (parser.isSet(QStringLiteral("run"))) {
+        const QStringList files = parser.positionalArguments();
+        if (files.size() != 2) {
+            std::fputs("ornUDLScript: --run erwartet UDLFILE und SQLFILE.\n", stderr);
+            return 1;
+        }
+        return app::HeadlessRun(files.at(0), files.at(1));
+    }
     parser.showHelp(0);
 }

@@ -1,0 +1,14 @@
+#pragma once
+// ornUDLScript --run UDLFILE SQLFILE: one script without a window. The log
+// lines go to standard output, the texts of the boxes to standard error, no
+// settings file is read or written.
+#include <QString>
+
+namespace app {
+
+// Exit codes: 0 the script ran to its end, 1 something stopped it (missing
+// file, no connection data, failed connect, failed batch), 2 the server shut
+// down, 3 the link to the server broke.
+int HeadlessRun(const QString& udlFile, const QString& sqlFile);
+
+} // namespace app

@@ -1,0 +1,241 @@
+#include "app/ScriptRunner.h"
+#include "db/orn9_ado.h"
+#include "lib/kel_tools.h"
+#include "lib/orn7_str.h"
+#include "platform/TextFile.h"
+
+namespace app {
+
+namespace {
+
+const QString& separatorLine()
+{
+    static const QString line = orn7_str::StrOfChar(u'-', 60);
+    return line;
+}
+
+// Undoes a switch-off and the wait indication however the run ends.
+class RunFrame {
+public:
+    explicit RunFrame(ScriptHost& host) : m_host(host)
+    {
+        m_host.BeginWait();
+        m_host.SetRunActionsEnabled(false);
+    }
+    ~RunFrame()
+    {
+        m_host.SetRunActionsEnabled(true);
+        m_host.EndWait();
+    }
+    RunFrame(const RunFrame&) = delete;
+    RunFrame& operator=(const RunFrame&) = delete;
+
+private:
+    ScriptHost& m_host;
+};
+
+} // namespace
+
+void ScriptLog::AddScriptLines(qsizetype first, qsizetype count)
+{
+    if (count <= 0)
+        return;
+    if (!m_segments.empty()) {
+        Segment& last = m_segments.back();
+        if (!last.generated && last.first + last.count == first) {
+            last.count += count;
+            return;
+        }
+    }
+    m_segments.push_back({first, count, false});
+}
+
+void ScriptLog::AddLine(const QString& line)
+{
+    m_segments.push_back({m_generated.size(), 1, true});
+    m_generated.append(line);
+}
+
+void ScriptLog::Clear()
+{
+    m_segments.clear();
+    m_generated.clear();
+}
+
+QStringList ScriptLog::Lines() const
+{
+    QStringList lines;
+    ForEachLine([&lines](QStringView line) { lines.append(line.toString()); });
+    return lines;
+}
+
+void ScriptHost::BeginWait()
+{
+    kel_tools::SQLWarteAnfang();
+}
+
+void ScriptHost::EndWait()
+{
+    kel_tools::WarteEnde();
+}
+
+// The places of the Windows machine the tool was made for; on other systems
+// no script path equals the trigger.
+CopyRule CopyRule::Fixed()
+{
+    return {QStringLiteral("C:\\Eigene Dateien\\Werkraum\\Projekte\\Tesk_D9\\SQL_Anweisungen\\Backup_Tesk_2010_Leer.sql"),
+            QStringLiteral("c:\\Program Files\\Microsoft SQL Server\\MSSQL12.SQLEXPRESS\\MSSQL\\Backup\\tesk_2010_Leer.MabuTeskBackup"),
+            QStringLiteral("d:\\orndaten\\tesk_2010_Leer.MabuTeskBackup")};
+}
+
+ScriptRunner::ScriptRunner(ScriptHost& host) : m_host(host) {}
+
+bool ScriptRunner::ax_SQLExecExecute()
+{
+    const QString udl = m_host.UDLFileName();
+    const QString sql = m_host.SQLFileName();
+    if (!kel_tools::DateiVorhanden(udl, true) || !kel_tools::DateiVorhanden(sql, true))
+        return false;
+    platform::TADOConnection* con = m_host.Connection();
+    if (!con->Connected())
+        orn9_ado::UDLVerbinden(con, udl, true);
+    if (!con->Connected())
+        return false;
+
+    RunFrame frame(m_host);
+    SkriptAbarbeiten();
+    ScriptLog done;
+    done.AddLine(sql + QStringLiteral(" abgearbeitet."));
+    m_host.AppendLog(done);
+    return true;
+}
+
+void ScriptRunner::SkriptAbarbeiten()
+{
+    try {
+        const QString sql = m_host.SQLFileName();
+        ReadScript(sql);
+        platform::TADOCommand* cmd = m_host.Command();
+        const auto count = qsizetype(m_lines.size());
+        qsizetype logged = 0;       // lines before this one are in the log
+        qsizetype batchStart = 0;   // first line of the batch being collected
+        for (qsizetype i = 0; i < count; ++i) {
+            if (!IsSeparator(m_lines[size_t(i)]))
+                continue;
+            m_log.AddScriptLines(logged, i + 1 - logged);
+            logged = i + 1;
+            m_log.AddLine(separatorLine());
+            orn9_ado::SQLAusfuehren(cmd, Batch(batchStart, i));
+            batchStart = i + 1;
+        }
+        m_log.AddScriptLines(logged, count - logged);
+        // The text after the last GO stays unexecuted (scripts keep notes
+        // there), but the user is told when it is more than blank lines.
+        if (HoldsText(batchStart, count))
+            m_log.AddLine(QStringLiteral("Hinweis: Der Text nach dem letzten GO wurde nicht ausgeführt."));
+
+        if (sql == m_copy.trigger && kel_tools::DateiKopierenWennNeuer(m_copy.source, m_copy.target)) {
+            m_log.AddLine(QStringLiteral("Kopiert nach ") + m_copy.target);
+            m_log.AddLine(orn7_str::StrOfChar(u'=', 60));
+        }
+    } catch (...) {
+        FlushLog();
+        Release();
+        throw;
+    }
+    FlushLog();
+    Release();
+}
+
+void ScriptRunner::FlushLog()
+{
+    if (m_log.IsEmpty())
+        return;
+    m_host.AppendLog(m_log);
+    m_log.Clear();
+}
+
+// Lines end at CR LF, a lone CR or a lone LF; a break at the very end of the
+// file makes no extra empty line.
+void ScriptRunner::ReadScript(const QString& fileName)
+{
+    m_text = platform::ReadTextFile(fileName);
+    m_lines.clear();
+    const char16_t* const begin = reinterpret_cast<const char16_t*>(m_text.constData());
+    const char16_t* const end = begin + m_text.size();
+    const char16_t* start = begin;
+    for (const char16_t* p = begin; p < end; ++p) {
+        if (*p > u'\r' || (*p != u'\r' && *p != u'\n'))
+            continue;
+        m_lines.push_back({start - begin, p - start});
+        if (*p == u'\r' && p + 1 < end && p[1] == u'\n')
+            ++p;
+        start = p + 1;
+    }
+    if (start < end)
+        m_lines.push_back({start - begin, end - start});
+}
+
+// Lines are joined with CR LF, so that a line comment ends at its line and a
+// statement may span lines; a tab reaches the server as two spaces.
+QString ScriptRunner::Batch(qsizetype first, qsizetype end) const
+{
+    qsizetype size = 0;
+    for (qsizetype i = first; i < end; ++i)
+        size += m_lines[size_t(i)].length + 2;
+    QString batch;
+    batch.reserve(size);
+    const QStringView text(m_text);
+    for (qsizetype i = first; i < end; ++i) {
+        if (i > first)
+            batch.append(u"\r\n");
+        const QStringView line = text.mid(m_lines[size_t(i)].offset, m_lines[size_t(i)].length);
+        if (!line.contains(u'\t')) {
+            batch.append(line);
+            continue;
+        }
+        for (QChar c : line) {
+            if (c == u'\t')
+                batch.append(u"  ");
+            else
+                batch.append(c);
+        }
+    }
+    return batch;
+}
+
+// A separator line is "GO" after trimming blanks and upper-casing by the
+// user's locale. Upper-casing never shortens a text, so only short lines need
+// the full comparison; the rest of a large script passes by cheaply.
+bool ScriptRunner::IsSeparator(const LineRef& line) const
+{
+    QStringView view = QStringView(m_text).mid(line.offset, line.length);
+    while (!view.isEmpty() && view.front() == u' ')
+        view = view.sliced(1);
+    while (!view.isEmpty() && view.back() == u' ')
+        view.chop(1);
+    if (view.isEmpty() || view.size() > 4)
+        return false;
+    return orn7_str::SameTrimmedText(view.toString(), QStringLiteral("GO"));
+}
+
+// Whether the lines hold anything but blanks; a tab counts as blank, since it
+// would reach the server as two spaces.
+bool ScriptRunner::HoldsText(qsizetype first, qsizetype end) const
+{
+    for (qsizetype i = first; i < end; ++i) {
+        const QStringView line = QStringView(m_text).mid(m_lines[size_t(i)].offset, m_lines[size_t(i)].length);
+        for (QChar c : line)
+            if (c != u' ' && c != u'\t')
+                return true;
+    }
+    return false;
+}
+
+void ScriptRunner::Release()
+{
+    m_text = QString();
+    m_lines = std::vector<LineRef>();
+}
+
+} // namespace app

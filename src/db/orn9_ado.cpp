@@ -1,0 +1,159 @@
+#include "db/orn9_ado.h"
+#include "lib/kel_tools.h"
+#include "lib/orn7_str.h"
+#include "platform/Exception.h"
+#include "platform/ProgramEnd.h"
+#include <QFile>
+#include <QFileInfo>
+
+namespace orn9_ado {
+
+namespace {
+
+QString& letzteAnweisung()
+{
+    static QString text;
+    return text;
+}
+
+const QChar CR(u'\r');
+
+// Windows writes data-link files in UTF-16 little-endian; a file without the
+// mark is read the same way, so a file saved as UTF-8 or ANSI decodes to
+// nonsense and holds no connection line.
+QString readDataLink(const QString& dateiName)
+{
+    QFile file(dateiName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw platform::EFileError(QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2").arg(dateiName, file.errorString()));
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw platform::EFileError(QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2").arg(dateiName, file.errorString()));
+    QByteArrayView view(bytes);
+    if (view.startsWith("\xFF\xFE"))
+        view = view.sliced(2);
+    // A trailing odd byte is half a character: dropped.
+    view.truncate(view.size() & ~qsizetype(1));
+    QString text(view.size() / 2, Qt::Uninitialized);
+    auto* out = reinterpret_cast<char16_t*>(text.data());
+    for (qsizetype i = 0; i < text.size(); ++i)
+        out[i] = char16_t(quint8(view[2 * i]) | (quint8(view[2 * i + 1]) << 8));
+    return text;
+}
+
+} // namespace
+
+QString LetzteSQLAnweisung()
+{
+    return letzteAnweisung();
+}
+
+QString UDLVerbindungsText(const QString& dateiName)
+{
+    if (!QFileInfo(dateiName).isFile())
+        return QString();
+    const QString text = readDataLink(dateiName);
+    const QString prefix = QStringLiteral("Provider=");
+    qsizetype start = 0;
+    while (start <= text.size()) {
+        qsizetype end = start;
+        while (end < text.size() && text.at(end) != CR && text.at(end) != u'\n')
+            ++end;
+        const QString line = text.mid(start, end - start);
+        if (orn7_str::StartsWithText(line, prefix))
+            return line;
+        if (end == text.size())
+            break;
+        start = end + (text.at(end) == CR && end + 1 < text.size() && text.at(end + 1) == u'\n' ? 2 : 1);
+    }
+    return QString();
+}
+
+bool UDLVerbinden(platform::TADOConnection* con, const QString& dateiName, bool melden)
+{
+    if (!kel_tools::DateiVorhanden(dateiName, melden))
+        return false;
+    con->Close();
+    con->LoginPrompt = false;
+    const QString verbindung = UDLVerbindungsText(dateiName);
+    if (verbindung.isEmpty()) {
+        if (melden)
+            kel_tools::InfoMeldung(QStringLiteral("Die Datei ") + dateiName + QStringLiteral(" enthält keine Verbindungsdaten."));
+        return false;
+    }
+    con->ConnectionString = verbindung;
+    con->BaseFolder = QFileInfo(dateiName).absolutePath();
+    try {
+        con->Open();
+    } catch (const platform::Exception& e) {
+        kel_tools::InfoMeldung(QStringLiteral("Die Verbindung zur Datenbank konnte nicht hergestellt werden.\r") + e.Message());
+        return false;
+    }
+    return con->Connected();
+}
+
+QString VerbindungsBeschreibung(platform::TADOConnection* con)
+{
+    const QString server = orn7_str::TrimSpaces(con->Property(QStringLiteral("Server Name")).toString());
+    const QString datenbank = orn7_str::TrimSpaces(con->DefaultDatabase());
+    if (!server.isEmpty() && !datenbank.isEmpty())
+        return server + QLatin1Char(':') + datenbank;
+    return server.isEmpty() ? datenbank : server;
+}
+
+bool SQLAusfuehren(platform::TADOCommand* cmd, const QString& anweisung)
+{
+    if (!cmd || anweisung.isEmpty())
+        return false;
+    cmd->CommandText = orn7_str::DoubleToSingleQuotes(anweisung);
+    letzteAnweisung() = anweisung;
+    try {
+        // The client libraries end a text at a NUL character: the rest of the
+        // batch would go missing while the batch counted as executed.
+        if (cmd->CommandText.contains(QChar(0)))
+            throw platform::EDatabaseError(QStringLiteral("Die SQL-Anweisung enthält ein NUL-Zeichen (Code 0) und wurde nicht ausgeführt."));
+        cmd->Execute();
+    } catch (const platform::Exception& e) {
+        SQLFehler(e, QString());
+        throw;
+    }
+    return true;
+}
+
+void SQLFehler(const platform::Exception& fehler, const QString& zusatz)
+{
+    const QString bericht = CR + fehler.Message() + CR + letzteAnweisung() + CR + zusatz;
+    if (kel_tools::IstEntwicklerRechner())
+        kel_tools::TextInZwischenablage(bericht);
+
+    // Besides the SQL Server's own texts, the backend tells how the
+    // connection went: a server shutting down or a broken link.
+    const auto* dbFehler = dynamic_cast<const platform::EDatabaseError*>(&fehler);
+    const platform::ConnectionLoss verlust = dbFehler ? dbFehler->Loss() : platform::ConnectionLoss::None;
+    if (fehler.Message().contains(QStringLiteral("Der SQL Server-Dienst wurde angehalten."))
+        || verlust == platform::ConnectionLoss::ServerShutdown)
+        VerbindungVerloren(2, bericht);
+    if (fehler.Message().contains(QStringLiteral("[DBNETLIB][ConnectionWrite (send()).]"))
+        || verlust == platform::ConnectionLoss::LinkBroken)
+        VerbindungVerloren(3, bericht);
+    kel_tools::FehlerMeldung(QStringLiteral("Fehler bei SQL-Anweisung \r") + bericht);
+}
+
+void VerbindungVerloren(int exitCode, const QString& bericht)
+{
+    kel_tools::FehlerMeldung(QStringLiteral("Es besteht keine Verbindung zur Datenbank mehr.\r") + bericht
+                             + QStringLiteral("\r\rDas Programm wird beendet."));
+    platform::TerminateProgram(exitCode);
+}
+
+void Initialize()
+{
+    letzteAnweisung().clear();
+}
+
+void Finalize()
+{
+    letzteAnweisung().clear();
+}
+
+} // namespace orn9_ado

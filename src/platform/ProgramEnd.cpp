@@ -1,0 +1,10 @@
+#include "platform/ProgramEnd.h"
+
+namespace platform {
+
+void TerminateProgram(int exitCode)
+{
+    throw ProgramTermination(exitCode);
+}
+
+} // namespace platform

@@ -1,0 +1,145 @@
+#include "platform/TextFile.h"
+#include "platform/Exception.h"
+#include <QFile>
+#include <QStringDecoder>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+constexpr qsizetype kChunk = 4 << 20;
+
+[[noreturn]] void throwReadError(const QFile& file)
+{
+    throw EFileError(QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2").arg(file.fileName(), file.errorString()));
+}
+
+// The length of the prefix that ends on a UTF-8 sequence boundary: a sequence
+// cut by the chunk's end waits for the next chunk.
+qsizetype completeUtf8Prefix(const char* data, qsizetype size)
+{
+    for (qsizetype back = 1; back <= 4 && back <= size; ++back) {
+        const auto c = static_cast<unsigned char>(data[size - back]);
+        if ((c & 0xC0) == 0x80)
+            continue;
+        const qsizetype need = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        return need > back ? size - back : size;
+    }
+    return size;
+}
+
+// The one decoded text, grown only when a chunk would not fit.
+class TextSink {
+public:
+    explicit TextSink(qint64 expected) : m_text(qsizetype(expected) + 16, Qt::Uninitialized) {}
+
+    QChar* reserve(qsizetype chars)
+    {
+        if (m_used + chars > m_text.size())
+            m_text.resize(m_used + chars + kChunk);
+        return m_text.data() + m_used;
+    }
+    void commit(QChar* end) { m_used = end - m_text.data(); }
+    void append(const QString& piece)
+    {
+        QChar* out = reserve(piece.size());
+        std::copy(piece.cbegin(), piece.cend(), out);
+        commit(out + piece.size());
+    }
+    QString take()
+    {
+        m_text.resize(m_used);
+        return std::move(m_text);
+    }
+
+private:
+    QString m_text;
+    qsizetype m_used = 0;
+};
+
+// Decodes from the current position to the end with a stateful decoder, so
+// that sequences cut by chunk ends come out whole.
+void decodeRest(QFile& file, QStringDecoder& decoder, TextSink& sink, std::vector<char>& buffer)
+{
+    for (;;) {
+        const qint64 n = file.read(buffer.data(), kChunk);
+        if (n < 0)
+            throwReadError(file);
+        if (n == 0)
+            break;
+        QChar* out = sink.reserve(decoder.requiredSpace(n));
+        sink.commit(decoder.appendToBuffer(out, QByteArrayView(buffer.data(), n)));
+    }
+}
+
+// Without a byte-order mark: UTF-8 as long as every chunk is valid UTF-8;
+// at the first invalid byte the whole file is read again as Windows-1252.
+TextEncoding decodeUnmarked(QFile& file, TextSink& sink, std::vector<char>& buffer)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    qsizetype pending = 0;
+    for (;;) {
+        const qint64 n = file.read(buffer.data() + pending, kChunk);
+        if (n < 0)
+            throwReadError(file);
+        const qsizetype have = pending + qsizetype(n);
+        const qsizetype complete = n == 0 ? have : completeUtf8Prefix(buffer.data(), have);
+        if (!IsValidUtf8(buffer.data(), complete)) {
+            sink = TextSink(file.size());
+            if (!file.seek(0))
+                throwReadError(file);
+            for (;;) {
+                const qint64 m = file.read(buffer.data(), kChunk);
+                if (m < 0)
+                    throwReadError(file);
+                if (m == 0)
+                    return TextEncoding::Windows1252;
+                sink.append(DecodeWindows1252(buffer.data(), m));
+            }
+        }
+        QChar* out = sink.reserve(decoder.requiredSpace(complete));
+        sink.commit(decoder.appendToBuffer(out, QByteArrayView(buffer.data(), complete)));
+        pending = have - complete;
+        std::copy(buffer.data() + complete, buffer.data() + have, buffer.data());
+        if (n == 0)
+            return TextEncoding::Utf8;
+    }
+}
+
+} // namespace
+
+QString ReadTextFile(const QString& fileName, TextEncoding* detected)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFileError(QStringLiteral("Die Datei %1 kann nicht geöffnet werden: %2").arg(fileName, file.errorString()));
+    std::vector<char> buffer(kChunk + 4);
+    TextSink sink(file.size());
+
+    const QByteArray head = file.peek(3);
+    TextEncoding encoding = TextEncoding::Utf8;
+    if (head.startsWith("\xEF\xBB\xBF"))
+        encoding = TextEncoding::Utf8Bom;
+    else if (head.startsWith("\xFF\xFE"))
+        encoding = TextEncoding::Utf16LE;
+    else if (head.startsWith("\xFE\xFF"))
+        encoding = TextEncoding::Utf16BE;
+
+    if (encoding == TextEncoding::Utf8) {
+        encoding = decodeUnmarked(file, sink, buffer);
+    } else {
+        file.read(encoding == TextEncoding::Utf8Bom ? 3 : 2);
+        // A second mark after the first is text in UTF-8 and skipped in
+        // UTF-16, as DecodeText has it.
+        QStringDecoder decoder = encoding == TextEncoding::Utf8Bom
+            ? QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom)
+            : QStringDecoder(encoding == TextEncoding::Utf16LE ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+        decodeRest(file, decoder, sink, buffer);
+    }
+    if (detected)
+        *detected = encoding;
+    return sink.take();
+}
+
+} // namespace platform

@@ -1,0 +1,315 @@
+// The script runner against real SQLite files: reading, cutting into batches,
+// logging, the frame of a run and the post-run copy.
+#include "CapturingServices.h"
+#include "DataLinkFiles.h"
+#include "app/ScriptRunner.h"
+#include "db/orn9_ado.h"
+#include "lib/kel_tools.h"
+#include <QtTest>
+#include <sqlite3.h>
+
+using namespace platform;
+
+namespace {
+
+const QString kDashes(60, u'-');
+const QString kWarning = QStringLiteral("Hinweis: Der Text nach dem letzten GO wurde nicht ausgeführt.");
+
+// The rows of the table "seen", read beside the component.
+QStringList seenRows(const QString& dbPath)
+{
+    QStringList rows;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(dbPath.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT v FROM seen ORDER BY rowid", -1, &st, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(st) == SQLITE_ROW)
+                rows << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), sqlite3_column_bytes(st, 0));
+        } else {
+            rows << QStringLiteral("<%1>").arg(QString::fromUtf8(sqlite3_errmsg(db)));
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+class TestHost final : public app::ScriptHost {
+public:
+    QString udl, sql;
+    TADOConnection con;
+    TADOCommand cmd;
+    QStringList log;
+    QList<bool> actions;
+    int logCalls = 0;
+
+    TestHost() { cmd.Connection = &con; cmd.CommandTimeout = 0; }
+    QString UDLFileName() override { return udl; }
+    QString SQLFileName() override { return sql; }
+    TADOConnection* Connection() override { return &con; }
+    TADOCommand* Command() override { return &cmd; }
+    void AppendLog(const app::ScriptLog& lines) override
+    {
+        ++logCalls;
+        log += lines.Lines();
+    }
+    void SetRunActionsEnabled(bool enabled) override { actions << enabled; }
+};
+
+} // namespace
+
+class tst_ScriptRunner : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    int m_case = 0;
+
+    // A fresh database with the table "seen", its data-link file and a script.
+    void prepare(TestHost& host, const QByteArray& script)
+    {
+        const QString name = QStringLiteral("case%1").arg(++m_case);
+        const QString db = m_dir.filePath(name + QStringLiteral(".db"));
+        sqlite3* h = nullptr;
+        QCOMPARE(sqlite3_open(db.toUtf8().constData(), &h), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(h, "CREATE TABLE seen (v TEXT)", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(h);
+        host.udl = writeTestFile(m_dir.filePath(name + QStringLiteral(".udl")), windowsDataLink(QStringLiteral("Provider=SQLite;Data Source=") + name + QStringLiteral(".db")));
+        host.sql = writeTestFile(m_dir.filePath(name + QStringLiteral(".sql")), script);
+    }
+
+    QString dbOf(const TestHost& host) const
+    {
+        QString db = host.udl;
+        db.chop(4);
+        return db + QStringLiteral(".db");
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        kel_tools::Initialize();
+    }
+
+    void script_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<QStringList>("log");     // without the completion line
+        QTest::addColumn<QStringList>("rows");    // what the batches inserted
+
+        const QString a = QStringLiteral("INSERT INTO seen VALUES ('a')");
+        const QString b = QStringLiteral("INSERT INTO seen VALUES ('b')");
+        const QString c = QStringLiteral("INSERT INTO seen VALUES ('c')");
+        const QByteArray A = a.toUtf8(), B = b.toUtf8(), C = c.toUtf8();
+
+        QTest::newRow("no GO") << A + "\n" << QStringList{a, kWarning} << QStringList{};
+        QTest::newRow("empty script") << QByteArray() << QStringList{} << QStringList{};
+        QTest::newRow("GO variants") << A + "\ngo\n" + B + "\n  GO\n" + C + "\nGo  \n"
+                                     << QStringList{a, QStringLiteral("go"), kDashes, b, QStringLiteral("  GO"), kDashes,
+                                                    c, QStringLiteral("Go  "), kDashes}
+                                     << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+        // Inside a text literal these lines become part of the batch.
+        QTest::newRow("not separators")
+            << QByteArray("INSERT INTO seen VALUES ('\nGO;\nGO 2\n-- GO\nGO\t\n\tGO\nG O\n')\nGO\n")
+            << QStringList{QStringLiteral("INSERT INTO seen VALUES ('"), QStringLiteral("GO;"), QStringLiteral("GO 2"),
+                           QStringLiteral("-- GO"), QStringLiteral("GO\t"), QStringLiteral("\tGO"), QStringLiteral("G O"),
+                           QStringLiteral("')"), QStringLiteral("GO"), kDashes}
+            << QStringList{QStringLiteral("\r\nGO;\r\nGO 2\r\n-- GO\r\nGO  \r\n  GO\r\nG O\r\n")};
+        QTest::newRow("two GO in a row") << A + "\nGO\nGO\n" << QStringList{a, QStringLiteral("GO"), kDashes, QStringLiteral("GO"), kDashes}
+                                         << QStringList{QStringLiteral("a")};
+        QTest::newRow("text after the last GO") << A + "\nGO\n" + B << QStringList{a, QStringLiteral("GO"), kDashes, b, kWarning}
+                                                << QStringList{QStringLiteral("a")};
+        QTest::newRow("blanks after the last GO") << A + "\nGO\n   \n\t\n\n" << QStringList{a, QStringLiteral("GO"), kDashes, QStringLiteral("   "), QStringLiteral("\t"), QString()}
+                                                  << QStringList{QStringLiteral("a")};
+        QTest::newRow("CR LF, CR and LF") << A + "\r\nGO\r" + B + "\nGO\r\n"
+                                          << QStringList{a, QStringLiteral("GO"), kDashes, b, QStringLiteral("GO"), kDashes}
+                                          << QStringList{QStringLiteral("a"), QStringLiteral("b")};
+        QTest::newRow("empty lines kept") << QByteArray("\r\n\r\n\nGO") << QStringList{QString(), QString(), QString(), QStringLiteral("GO"), kDashes}
+                                          << QStringList{};
+        QTest::newRow("lines joined with CR LF") << QByteArray("INSERT INTO seen -- the table\nVALUES ('x\ny')\nGO\n")
+                                                 << QStringList{QStringLiteral("INSERT INTO seen -- the table"), QStringLiteral("VALUES ('x"),
+                                                                QStringLiteral("y')"), QStringLiteral("GO"), kDashes}
+                                                 << QStringList{QStringLiteral("x\r\ny")};
+        QTest::newRow("tabs") << QByteArray("INSERT INTO seen\tVALUES ('\ta\t')\nGO") << QStringList{QStringLiteral("INSERT INTO seen\tVALUES ('\ta\t')"), QStringLiteral("GO"), kDashes}
+                              << QStringList{QStringLiteral("  a  ")};
+        QTest::newRow("double quotes") << QByteArray("INSERT INTO seen VALUES (\"q\")\nGO") << QStringList{QStringLiteral("INSERT INTO seen VALUES (\"q\")"), QStringLiteral("GO"), kDashes}
+                                       << QStringList{QStringLiteral("q")};
+        const QString umlauts = QStringLiteral("ÄÖÜäöüß €");
+        const QString uLine = QStringLiteral("INSERT INTO seen VALUES ('") + umlauts + QStringLiteral("')");
+        QTest::newRow("Windows-1252") << QByteArray("INSERT INTO seen VALUES ('\xC4\xD6\xDC\xE4\xF6\xFC\xDF \x80')\r\nGO\r\n")
+                                      << QStringList{uLine, QStringLiteral("GO"), kDashes} << QStringList{umlauts};
+        QTest::newRow("UTF-8") << (uLine + QStringLiteral("\nGO\n")).toUtf8() << QStringList{uLine, QStringLiteral("GO"), kDashes} << QStringList{umlauts};
+        QTest::newRow("UTF-8 with mark") << QByteArray("\xEF\xBB\xBF") + (uLine + QStringLiteral("\nGO\n")).toUtf8()
+                                         << QStringList{uLine, QStringLiteral("GO"), kDashes} << QStringList{umlauts};
+        QStringEncoder le(QStringEncoder::Utf16LE), be(QStringEncoder::Utf16BE);
+        QTest::newRow("UTF-16 LE") << QByteArray("\xFF\xFE") + QByteArray(le.encode(uLine + QStringLiteral("\r\nGO")))
+                                   << QStringList{uLine, QStringLiteral("GO"), kDashes} << QStringList{umlauts};
+        QTest::newRow("UTF-16 BE") << QByteArray("\xFE\xFF") + QByteArray(be.encode(uLine + QStringLiteral("\rGO\r")))
+                                   << QStringList{uLine, QStringLiteral("GO"), kDashes} << QStringList{umlauts};
+        QTest::newRow("NUL bytes") << A + QByteArray("\nGO\n-- \0 x\n\0", 12)
+                                   << QStringList{a, QStringLiteral("GO"), kDashes, QStringLiteral("-- ") + QChar(0) + QStringLiteral(" x"),
+                                                  QString(QChar(0)), kWarning}
+                                   << QStringList{QStringLiteral("a")};
+    }
+
+    void script()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(QStringList, log);
+        QFETCH(QStringList, rows);
+        CapturingServices services;
+        TestHost host;
+        prepare(host, script);
+        app::ScriptRunner runner(host);
+        QVERIFY(runner.ax_SQLExecExecute());
+        QCOMPARE(host.log, log << host.sql + QStringLiteral(" abgearbeitet."));
+        QCOMPARE(seenRows(dbOf(host)), rows);
+        QVERIFY(services.messages.isEmpty());
+        QCOMPARE(host.actions, (QList<bool>{false, true}));
+        QCOMPARE(services.hintHistory.first(), QStringLiteral("SQL-Anfrage wird bearbeitet ..."));
+        QCOMPARE(services.currentCursor, int(crDefault));
+        QCOMPARE(services.cursorHistory.first(), int(crSQLWait));
+    }
+
+    void missingFiles_data()
+    {
+        QTest::addColumn<QString>("udl");   // "ok" the prepared file, else a name relative to the folder
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("named"); // the name the box shows
+        QTest::newRow("empty data-link name") << QString() << QStringLiteral("ok") << QString();
+        QTest::newRow("data-link missing") << QStringLiteral("fehlt.udl") << QStringLiteral("ok") << QStringLiteral("fehlt.udl");
+        QTest::newRow("data-link is a folder") << QStringLiteral(".") << QStringLiteral("ok") << QStringLiteral(".");
+        QTest::newRow("script missing") << QStringLiteral("ok") << QStringLiteral("fehlt.sql") << QStringLiteral("fehlt.sql");
+        QTest::newRow("script is a folder") << QStringLiteral("ok") << QStringLiteral(".") << QStringLiteral(".");
+    }
+
+    void missingFiles()
+    {
+        QFETCH(QString, udl);
+        QFETCH(QString, sql);
+        QFETCH(QString, named);
+        CapturingServices services;
+        TestHost host;
+        prepare(host, "INSERT INTO seen VALUES ('a')\nGO\n");
+        auto place = [this](const QString& name) { return name.isEmpty() ? name : m_dir.filePath(name); };
+        if (udl != QLatin1String("ok"))
+            host.udl = place(udl);
+        if (sql != QLatin1String("ok"))
+            host.sql = place(sql);
+        app::ScriptRunner runner(host);
+        QVERIFY(!runner.ax_SQLExecExecute());
+        QCOMPARE(services.messages.size(), 1);
+        QCOMPARE(services.messages.first().text, QStringLiteral("Datei\r") + place(named) + QStringLiteral("\rnicht vorhanden."));
+        QVERIFY(host.log.isEmpty());
+        QVERIFY(host.actions.isEmpty());
+        QVERIFY(!host.con.Connected());
+    }
+
+    void noConnectionDataStopsQuietlyAfterTheBox()
+    {
+        CapturingServices services;
+        TestHost host;
+        prepare(host, "INSERT INTO seen VALUES ('a')\nGO\n");
+        writeTestFile(host.udl, "Provider=SQLite;Data Source=x.db\r\n");   // UTF-8: no connection data
+        app::ScriptRunner runner(host);
+        QVERIFY(!runner.ax_SQLExecExecute());
+        QCOMPARE(services.messages.size(), 1);
+        QVERIFY(services.messages.first().text.endsWith(QStringLiteral(" enthält keine Verbindungsdaten.")));
+        QVERIFY(host.log.isEmpty());
+        QVERIFY(host.actions.isEmpty());
+    }
+
+    void failedBatchStopsTheRun()
+    {
+        CapturingServices services;
+        TestHost host;
+        prepare(host, "INSERT INTO seen VALUES ('a')\nGO\nINSERT INTO nichtda VALUES (1)\nGO\nINSERT INTO seen VALUES ('c')\nGO\n");
+        app::ScriptRunner runner(host);
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, runner.ax_SQLExecExecute());
+        QCOMPARE(host.log, (QStringList{QStringLiteral("INSERT INTO seen VALUES ('a')"), QStringLiteral("GO"), kDashes,
+                                        QStringLiteral("INSERT INTO nichtda VALUES (1)"), QStringLiteral("GO"), kDashes}));
+        QCOMPARE(seenRows(dbOf(host)), QStringList{QStringLiteral("a")});
+        QCOMPARE(services.messages.size(), 1);
+        QVERIFY(services.messages.first().text.startsWith(QStringLiteral("Fehler bei SQL-Anweisung \r\r")));
+        QVERIFY(services.messages.first().text.endsWith(QStringLiteral("\rINSERT INTO nichtda VALUES (1)\r")));
+        QCOMPARE(host.actions, (QList<bool>{false, true}));
+        QCOMPARE(services.currentCursor, int(crDefault));
+        QCOMPARE(services.currentHint, QString());
+    }
+
+    void nulInsideABatchFailsIt()
+    {
+        CapturingServices services;
+        TestHost host;
+        prepare(host, QByteArray("INSERT INTO seen VALUES ('a');\0\nINSERT INTO seen VALUES ('b')\nGO\n", 65));
+        app::ScriptRunner runner(host);
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, runner.ax_SQLExecExecute());
+        QCOMPARE(seenRows(dbOf(host)), QStringList{});
+        QCOMPARE(services.messages.size(), 1);
+    }
+
+    void keepsAnOpenConnectionAndAppendsRunAfterRun()
+    {
+        CapturingServices services;
+        TestHost host;
+        prepare(host, "INSERT INTO seen VALUES ('a')\nGO\n");
+        int connects = 0;
+        host.con.AfterConnect = [&](QObject*) { ++connects; };
+        app::ScriptRunner runner(host);
+        QVERIFY(runner.ax_SQLExecExecute());
+        QVERIFY(runner.ax_SQLExecExecute());
+        QCOMPARE(connects, 1);
+        QCOMPARE(host.log.size(), 8);
+        QCOMPARE(host.log.mid(4), host.log.mid(0, 4));
+        QCOMPARE(seenRows(dbOf(host)), (QStringList{QStringLiteral("a"), QStringLiteral("a")}));
+        // The log arrives in bulk: the script's lines at once, then the completion line.
+        QCOMPARE(host.logCalls, 4);
+    }
+
+    void unreadableScript()
+    {
+        CapturingServices services;
+        TestHost host;
+        prepare(host, "INSERT INTO seen VALUES ('a')\nGO\n");
+        QFile::setPermissions(host.sql, QFileDevice::Permissions());
+        QFile probe(host.sql);
+        if (probe.open(QIODevice::ReadOnly))
+            QSKIP("running with rights that read any file");
+        app::ScriptRunner runner(host);
+        QVERIFY_THROWS_EXCEPTION(EFileError, runner.ax_SQLExecExecute());
+        QVERIFY(host.log.isEmpty());
+        QCOMPARE(host.actions, (QList<bool>{false, true}));
+    }
+
+    void postRunCopy_data()
+    {
+        QTest::addColumn<bool>("sameCase");
+        QTest::newRow("exact trigger") << true;
+        QTest::newRow("trigger in other case") << false;
+    }
+
+    void postRunCopy()
+    {
+        QFETCH(bool, sameCase);
+        CapturingServices services;
+        TestHost host;
+        prepare(host, "INSERT INTO seen VALUES ('a')\nGO\n");
+        const QString source = writeTestFile(m_dir.filePath(QStringLiteral("backup.bak")), "Sicherung");
+        const QString target = m_dir.filePath(QStringLiteral("ziel-%1.bak").arg(m_case));
+        app::ScriptRunner runner(host);
+        runner.SetCopyRule({sameCase ? host.sql : host.sql.toUpper(), source, target});
+        QVERIFY(runner.ax_SQLExecExecute());
+        const QStringList copied{QStringLiteral("Kopiert nach ") + target, QString(60, u'=')};
+        const QString done = host.sql + QStringLiteral(" abgearbeitet.");
+        QCOMPARE(host.log.mid(3), sameCase ? copied + QStringList{done} : QStringList{done});
+        QCOMPARE(QFileInfo::exists(target), sameCase);
+
+        // A target as new as its source is not copied again.
+        host.log.clear();
+        QVERIFY(runner.ax_SQLExecExecute());
+        QCOMPARE(host.log.mid(3), QStringList{done});
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_ScriptRunner)
+#include "tst_ScriptRunner.moc"
