@@ -116,8 +116,10 @@ public:
     IniDocument(const IniDocument&) = delete;
     IniDocument& operator=(const IniDocument&) = delete;
 
-    Section* find(QStringView section);
-    const Line* findKey(Section& section, QStringView key);
+    // Names as written: line breaks as blanks, surrounding blanks ignored.
+    Section* find(const QString& section);
+    const Line* findKey(Section& section, const QString& key);
+    const Line* findKey(Section& section, QStringView key) { return findKey(section, key.toString()); }
     QStringList sectionNames();
 
     void write(const QString& section, const QString& key, const QString& value);
@@ -178,14 +180,15 @@ NameIndex& IniDocument::sectionIndex()
     return *m_sectionIndex;
 }
 
-Section* IniDocument::find(QStringView section)
+Section* IniDocument::find(const QString& section)
 {
     const NameIndex& index = sectionIndex();
-    const auto it = index.find(trimmed(section));
+    const QString name = oneLine(section);
+    const auto it = index.find(trimmed(name));
     return it == index.end() ? nullptr : &m_sections[it->second];
 }
 
-const Line* IniDocument::findKey(Section& section, QStringView key)
+const Line* IniDocument::findKey(Section& section, const QString& key)
 {
     if (!section.keys) {
         section.keys.emplace();
@@ -193,7 +196,8 @@ const Line* IniDocument::findKey(Section& section, QStringView key)
             if (!section.lines[i].key.isEmpty())
                 section.keys->emplace(section.lines[i].key, i);
     }
-    const auto it = section.keys->find(trimmed(key));
+    const QString name = oneLine(key);
+    const auto it = section.keys->find(trimmed(name));
     return it == section.keys->end() ? nullptr : &section.lines[it->second];
 }
 
@@ -242,7 +246,8 @@ void IniDocument::write(const QString& section, const QString& key, const QStrin
 
 void IniDocument::eraseSection(const QString& section)
 {
-    const QStringView name = trimmed(section);
+    const QString clean = oneLine(section);
+    const QStringView name = trimmed(clean);
     std::erase_if(m_sections, [&](const Section& s) { return sameName(s.name, name); });
     m_sectionIndex.reset();
 }
@@ -251,7 +256,8 @@ void IniDocument::deleteKey(const QString& section, const QString& key)
 {
     Section* s = find(section);
     if (!s) return;
-    const QStringView name = trimmed(key);
+    const QString clean = oneLine(key);
+    const QStringView name = trimmed(clean);
     std::erase_if(s->lines, [&](const Line& l) { return !l.key.isEmpty() && sameName(l.key, name); });
     s->keys.reset();
 }

@@ -25,16 +25,20 @@ void writeBytes(const QString& path, const QByteArray& bytes)
 
 constexpr int kKillKeys = 40;
 
+void writeRound(TIniFile& ini, int round)
+{
+    TIniFileUpdate group(ini);
+    for (int k = 0; k < kKillKeys; ++k)
+        ini.WriteInteger(QStringLiteral("Data"), QStringLiteral("Key%1").arg(k), round);
+    ini.WriteString(QStringLiteral("Data"), QStringLiteral("Padding"), QString(2000, QLatin1Char('x')));
+}
+
 // The child of the kill test: rewrites every key of a section with one number per round, forever.
 int writeForever(const QString& path)
 {
     TIniFile ini(path);
-    for (int round = 1;; ++round) {
-        TIniFileUpdate group(ini);
-        for (int k = 0; k < kKillKeys; ++k)
-            ini.WriteInteger(QStringLiteral("Data"), QStringLiteral("Key%1").arg(k), round);
-        ini.WriteString(QStringLiteral("Data"), QStringLiteral("Padding"), QString(2000, QLatin1Char('x')));
-    }
+    for (int round = 1;; ++round)
+        writeRound(ini, round);
 }
 
 } // namespace
@@ -127,6 +131,10 @@ void tst_IniFile::lineBreaksStayInTheirValue()
     for (const QString& badKey : {QStringLiteral("a=b"), QStringLiteral("[T]"), QStringLiteral(";c"), QStringLiteral(" ")})
         QVERIFY_THROWS_EXCEPTION(EIniFileException, ini.WriteString(QStringLiteral("S"), badKey, QStringLiteral("v")));
     QCOMPARE(ini.ReadSection(QStringLiteral("S")), QStringList{QStringLiteral("k")});
+    // Names are found the way they were written.
+    ini.WriteString(QStringLiteral("T\nU"), QStringLiteral("a\r\nb"), QStringLiteral("v"));
+    QCOMPARE(ini.ReadString(QStringLiteral("T\nU"), QStringLiteral("a\r\nb"), QString()), QStringLiteral("v"));
+    QCOMPARE(ini.ReadSection(QStringLiteral("T U")), QStringList{QStringLiteral("a b")});
 }
 
 void tst_IniFile::encodingKept_data()
@@ -300,6 +308,10 @@ void tst_IniFile::killedWriterLeavesWholeFile()
 {
     const QString section = QStringLiteral("Data");
     for (int attempt = 0; attempt < 8; ++attempt) {
+        {
+            TIniFile start(m_path);
+            writeRound(start, 0);
+        }
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--write-forever"), m_path});
         QVERIFY(child.waitForStarted());
@@ -307,13 +319,11 @@ void tst_IniFile::killedWriterLeavesWholeFile()
         child.kill();
         QVERIFY(child.waitForFinished());
         TIniFile ini(m_path);
-        const QStringList keys = ini.ReadSection(section);
-        if (keys.isEmpty())
-            continue; // killed before its first write
-        QCOMPARE(keys.size(), kKillKeys + 1);
+        QCOMPARE(ini.ReadSection(section).size(), kKillKeys + 1);
         // Each write is one version: the keys of this round up to some key, the rest of the round before.
         const int round = ini.ReadInteger(section, QStringLiteral("Key0"), -1);
-        QVERIFY(round > 0);
+        QVERIFY(round >= 0);
+        qInfo("killed at round %d", round);
         int expected = round;
         for (int k = 1; k < kKillKeys; ++k) {
             const int value = ini.ReadInteger(section, QStringLiteral("Key%1").arg(k), -1);
