@@ -1,5 +1,6 @@
 #include "platform/forms/Application.h"
 #include "platform/Exception.h"
+#include "platform/ProgramEnd.h"
 #include "platform/Services.h"
 #include "platform/forms/Form.h"
 
@@ -53,6 +54,8 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
 {
     try {
         return QApplication::notify(receiver, event);
+    } catch (const ProgramTermination& end) {
+        Terminate(end.ExitCode());
     } catch (const Exception& e) {
         ShowException(e.Message());
     } catch (const std::exception& e) {

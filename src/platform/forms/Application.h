@@ -2,7 +2,8 @@
 // The application object: the main form, the hint, the message loop, ending
 // with an exit code, and the top-level error handling: an exception that
 // reaches the event loop is shown in the platform's error box with its
-// message, and the loop goes on.
+// message, and the loop goes on; a program-end request (ProgramEnd.h) ends
+// the loop with its exit code instead.
 #include <QApplication>
 
 namespace platform {

@@ -1,5 +1,6 @@
 #include "CapturingServices.h"
 #include "platform/Exception.h"
+#include "platform/ProgramEnd.h"
 #include "platform/forms/Action.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Components.h"
@@ -43,6 +44,7 @@ private Q_SLOTS:
     void buttonFollowsAction();
     void runEndsWhenMainFormCloses();
     void terminateEndsLoopWithCode();
+    void programEndReachingLoopEndsIt();
     void exceptionReachingLoopIsShown_data();
     void exceptionReachingLoopIsShown();
 };
@@ -281,6 +283,21 @@ void tst_Forms::terminateEndsLoopWithCode()
     QCOMPARE(app->Run(), 3);
     // The main form is left for the program to destroy (its destroy handling).
     QVERIFY(main.isVisible());
+}
+
+void tst_Forms::programEndReachingLoopEndsIt()
+{
+    CapturingServices services;
+    auto* app = static_cast<TApplication*>(qApp);
+    TForm main;
+    auto* action = new TAction(&main);
+    auto* button = new QPushButton(&main);
+    BindAction(button, action);
+    action->OnExecute = [](QObject*) { TerminateProgram(2); };
+    app->SetMainForm(&main);
+    QTimer::singleShot(0, &main, [&] { QTest::mouseClick(button, Qt::LeftButton); });
+    QCOMPARE(app->Run(), 2);
+    QVERIFY(services.messages.isEmpty());
 }
 
 void tst_Forms::exceptionReachingLoopIsShown_data()
