@@ -4,6 +4,7 @@
 #include "platform/Exception.h"
 #include "platform/Format.h"
 #include "platform/FormatSettings.h"
+#include "platform/forms/Form.h"
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -331,11 +332,15 @@ void FensterMaximieren(QWidget* form)
 {
     if (!form)
         return;
-    // The original first reset the form's placement from "default" to
-    // "designed" and back, so that the next show places the window anew.
-    // That placement (Position) is a property of the base form; it is to be
-    // applied here once the base form carries it. Qt keeps the normal
-    // geometry of a maximized window by itself.
+    if (auto* f = qobject_cast<platform::TForm*>(form)) {
+        // Going back to the default placement makes the platform place the
+        // window anew when it is restored from maximized.
+        if (f->Position() == platform::poDefault)
+            f->SetPosition(platform::poDesigned);
+        f->SetPosition(platform::poDefault);
+        f->SetWindowState(platform::wsMaximized);
+        return;
+    }
     form->setWindowState((form->windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
 }
 

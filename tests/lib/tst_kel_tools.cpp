@@ -5,6 +5,7 @@
 #include "platform/DesktopShell.h"
 #include "platform/Exception.h"
 #include "platform/FormatSettings.h"
+#include "platform/forms/Form.h"
 #include <QWidget>
 #include <QtTest>
 #include <memory>
@@ -640,6 +641,12 @@ void tst_kel_tools::fensterMaximieren()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QVERIFY(form.isMaximized());
+
+    platform::TForm designed;
+    designed.resize(300, 200);
+    FensterMaximieren(&designed);
+    QCOMPARE(designed.Position(), platform::poDefault);
+    QCOMPARE(designed.WindowState(), platform::wsMaximized);
 }
 
 void tst_kel_tools::breiteAnpassen()
