@@ -3,10 +3,16 @@
 #include "lib/kel_tools.h"
 #include "lib/orn7_str.h"
 #include "platform/TextFile.h"
+#include <QtAlgorithms>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace app {
 
 namespace {
+
+constexpr qsizetype kLogChunk = 8192;
 
 const QString& separatorLine()
 {
@@ -114,19 +120,22 @@ void ScriptRunner::SkriptAbarbeiten()
 {
     try {
         const QString sql = m_host.SQLFileName();
-        ReadScript(sql);
+        m_script.Load(sql);
         platform::TADOCommand* cmd = m_host.Command();
-        const auto count = qsizetype(m_lines.size());
+        const qsizetype count = m_script.LineCount();
         qsizetype logged = 0;       // lines before this one are in the log
         qsizetype batchStart = 0;   // first line of the batch being collected
         for (qsizetype i = 0; i < count; ++i) {
-            if (!IsSeparator(m_lines[size_t(i)]))
+            if (!IsSeparator(i))
                 continue;
             m_log.AddScriptLines(logged, i + 1 - logged);
             logged = i + 1;
             m_log.AddLine(separatorLine());
             orn9_ado::SQLAusfuehren(cmd, Batch(batchStart, i));
             batchStart = i + 1;
+            // Many small batches would otherwise grow the log without bound.
+            if (m_log.SegmentCount() >= kLogChunk)
+                FlushLog();
         }
         m_log.AddScriptLines(logged, count - logged);
         // The text after the last GO stays unexecuted (scripts keep notes
@@ -140,11 +149,11 @@ void ScriptRunner::SkriptAbarbeiten()
         }
     } catch (...) {
         FlushLog();
-        Release();
+        m_script.Clear();
         throw;
     }
     FlushLog();
-    Release();
+    m_script.Clear();
 }
 
 void ScriptRunner::FlushLog()
@@ -155,41 +164,68 @@ void ScriptRunner::FlushLog()
     m_log.Clear();
 }
 
-// Lines end at CR LF, a lone CR or a lone LF; a break at the very end of the
-// file makes no extra empty line.
-void ScriptRunner::ReadScript(const QString& fileName)
+namespace {
+
+// Line breaks are rare among the characters of a script: eight characters
+// are tested at once, and only a group holding a CR or LF is looked at
+// closely. Answers the first CR or LF at or after p, or end.
+const char16_t* nextBreak(const char16_t* p, const char16_t* const end)
 {
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi16(u'\n');
+    const __m128i cr = _mm_set1_epi16(u'\r');
+    for (; end - p >= 8; p += 8) {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(chars, lf), _mm_cmpeq_epi16(chars, cr)));
+        if (mask)
+            return p + qCountTrailingZeroBits(unsigned(mask)) / 2;
+    }
+#endif
+    while (p < end && *p != u'\n' && *p != u'\r')
+        ++p;
+    return p;
+}
+
+} // namespace
+
+void ScriptText::Load(const QString& fileName)
+{
+    Clear();
     m_text = platform::ReadTextFile(fileName);
-    m_lines.clear();
     const char16_t* const begin = reinterpret_cast<const char16_t*>(m_text.constData());
     const char16_t* const end = begin + m_text.size();
-    const char16_t* start = begin;
-    for (const char16_t* p = begin; p < end; ++p) {
-        if (*p > u'\r' || (*p != u'\r' && *p != u'\n'))
-            continue;
-        m_lines.push_back({start - begin, p - start});
+    // Reserved for the most lines there can be; what stays unused is never
+    // touched, so it costs no memory, and the table is never copied to grow.
+    qsizetype breaks = 0;
+    for (const char16_t* p = nextBreak(begin, end); p < end; p = nextBreak(p + 1, end))
+        ++breaks;
+    m_starts.reserve(size_t(breaks) + 2);
+    m_starts.push_back(0);
+    for (const char16_t* p = nextBreak(begin, end); p < end; p = nextBreak(p + 1, end)) {
         if (*p == u'\r' && p + 1 < end && p[1] == u'\n')
             ++p;
-        start = p + 1;
+        m_starts.push_back(p + 1 - begin);
     }
-    if (start < end)
-        m_lines.push_back({start - begin, end - start});
+    if (m_starts.back() != m_text.size())
+        m_starts.push_back(m_text.size());
+}
+
+void ScriptText::Clear()
+{
+    m_text = QString();
+    m_starts = std::vector<qsizetype>();
 }
 
 // Lines are joined with CR LF, so that a line comment ends at its line and a
 // statement may span lines; a tab reaches the server as two spaces.
 QString ScriptRunner::Batch(qsizetype first, qsizetype end) const
 {
-    qsizetype size = 0;
-    for (qsizetype i = first; i < end; ++i)
-        size += m_lines[size_t(i)].length + 2;
     QString batch;
-    batch.reserve(size);
-    const QStringView text(m_text);
+    batch.reserve(m_script.Start(end) - m_script.Start(first) + 2 * (end - first));
     for (qsizetype i = first; i < end; ++i) {
         if (i > first)
             batch.append(u"\r\n");
-        const QStringView line = text.mid(m_lines[size_t(i)].offset, m_lines[size_t(i)].length);
+        const QStringView line = m_script.Line(i);
         if (!line.contains(u'\t')) {
             batch.append(line);
             continue;
@@ -207,9 +243,9 @@ QString ScriptRunner::Batch(qsizetype first, qsizetype end) const
 // A separator line is "GO" after trimming blanks and upper-casing by the
 // user's locale. Upper-casing never shortens a text, so only short lines need
 // the full comparison; the rest of a large script passes by cheaply.
-bool ScriptRunner::IsSeparator(const LineRef& line) const
+bool ScriptRunner::IsSeparator(qsizetype line) const
 {
-    QStringView view = QStringView(m_text).mid(line.offset, line.length);
+    QStringView view = m_script.Line(line);
     while (!view.isEmpty() && view.front() == u' ')
         view = view.sliced(1);
     while (!view.isEmpty() && view.back() == u' ')
@@ -224,18 +260,11 @@ bool ScriptRunner::IsSeparator(const LineRef& line) const
 bool ScriptRunner::HoldsText(qsizetype first, qsizetype end) const
 {
     for (qsizetype i = first; i < end; ++i) {
-        const QStringView line = QStringView(m_text).mid(m_lines[size_t(i)].offset, m_lines[size_t(i)].length);
-        for (QChar c : line)
+        for (QChar c : m_script.Line(i))
             if (c != u' ' && c != u'\t')
                 return true;
     }
     return false;
-}
-
-void ScriptRunner::Release()
-{
-    m_text = QString();
-    m_lines = std::vector<LineRef>();
 }
 
 } // namespace app

@@ -7,9 +7,9 @@
 //
 // A script of some hundred megabytes must run at disk speed, so the runner
 // keeps one decoded text and a table of line positions, and its log refers to
-// those lines instead of copying them. The host gets the log in bulk: at the
-// end of the run, or earlier when it asks (FlushLog), for example before it
-// shows an error box.
+// those lines instead of copying them. The host gets the log in bulk: in large
+// chunks while a long script runs, the rest at its end, or earlier when it
+// asks (FlushLog), for example before it shows an error box.
 #include "platform/ado/ADO.h"
 #include <QString>
 #include <QStringList>
@@ -18,10 +18,33 @@
 
 namespace app {
 
-// One line of the script: a piece of the decoded text, without its line break.
-struct LineRef {
-    qsizetype offset;
-    qsizetype length;
+// A script read whole: one decoded text and where each line starts. A line
+// ends before the next one's start, less its line break; a script line never
+// holds a CR or LF of its own, so the break is what ends the piece.
+class ScriptText {
+public:
+    // Lines end at CR LF, a lone CR or a lone LF; a break at the very end of
+    // the file makes no extra empty line. Throws platform::EFileError.
+    void Load(const QString& fileName);
+    void Clear();
+    qsizetype LineCount() const { return m_starts.empty() ? 0 : qsizetype(m_starts.size()) - 1; }
+    QStringView Line(qsizetype i) const
+    {
+        const qsizetype start = m_starts[size_t(i)];
+        qsizetype end = m_starts[size_t(i) + 1];
+        const char16_t* text = reinterpret_cast<const char16_t*>(m_text.constData());
+        if (end > start && text[end - 1] == u'\n')
+            --end;
+        if (end > start && text[end - 1] == u'\r')
+            --end;
+        return QStringView(text + start, end - start);
+    }
+    // Where line i begins in the text; LineCount() gives the text's end.
+    qsizetype Start(qsizetype i) const { return m_starts[size_t(i)]; }
+
+private:
+    QString m_text;
+    std::vector<qsizetype> m_starts;   // one more than there are lines: the end
 };
 
 // Log lines in file order: runs of script lines (referring to the runner's
@@ -29,11 +52,12 @@ struct LineRef {
 class ScriptLog {
 public:
     ScriptLog() = default;
-    ScriptLog(const QString* text, const std::vector<LineRef>* lines) : m_text(text), m_lines(lines) {}
+    explicit ScriptLog(const ScriptText* script) : m_script(script) {}
 
     void AddScriptLines(qsizetype first, qsizetype count);
     void AddLine(const QString& line);
     bool IsEmpty() const { return m_segments.empty(); }
+    qsizetype SegmentCount() const { return qsizetype(m_segments.size()); }
     void Clear();
 
     // Calls f(QStringView) for every line in order.
@@ -45,10 +69,8 @@ public:
                 f(QStringView(m_generated.at(s.first)));
                 continue;
             }
-            for (qsizetype i = s.first; i < s.first + s.count; ++i) {
-                const LineRef& r = (*m_lines)[size_t(i)];
-                f(QStringView(*m_text).mid(r.offset, r.length));
-            }
+            for (qsizetype i = s.first; i < s.first + s.count; ++i)
+                f(m_script->Line(i));
         }
     }
     QStringList Lines() const;
@@ -59,8 +81,7 @@ private:
         qsizetype count;
         bool generated;
     };
-    const QString* m_text = nullptr;
-    const std::vector<LineRef>* m_lines = nullptr;
+    const ScriptText* m_script = nullptr;
     std::vector<Segment> m_segments;
     QStringList m_generated;
 };
@@ -107,17 +128,14 @@ public:
     void SetCopyRule(const CopyRule& rule) { m_copy = rule; }
 
 private:
-    void ReadScript(const QString& fileName);
     QString Batch(qsizetype first, qsizetype end) const;
-    bool IsSeparator(const LineRef& line) const;
+    bool IsSeparator(qsizetype line) const;
     bool HoldsText(qsizetype first, qsizetype end) const;
-    void Release();
 
     ScriptHost& m_host;
     CopyRule m_copy = CopyRule::Fixed();
-    QString m_text;
-    std::vector<LineRef> m_lines;
-    ScriptLog m_log{&m_text, &m_lines};
+    ScriptText m_script;
+    ScriptLog m_log{&m_script};
 };
 
 } // namespace app

@@ -2,7 +2,7 @@
 #include "platform/Exception.h"
 #include <QFile>
 #include <QStringDecoder>
-#include <vector>
+#include <memory>
 
 namespace platform {
 
@@ -60,48 +60,48 @@ private:
 
 // Decodes from the current position to the end with a stateful decoder, so
 // that sequences cut by chunk ends come out whole.
-void decodeRest(QFile& file, QStringDecoder& decoder, TextSink& sink, std::vector<char>& buffer)
+void decodeRest(QFile& file, QStringDecoder& decoder, TextSink& sink, char* buffer)
 {
     for (;;) {
-        const qint64 n = file.read(buffer.data(), kChunk);
+        const qint64 n = file.read(buffer, kChunk);
         if (n < 0)
             throwReadError(file);
         if (n == 0)
             break;
         QChar* out = sink.reserve(decoder.requiredSpace(n));
-        sink.commit(decoder.appendToBuffer(out, QByteArrayView(buffer.data(), n)));
+        sink.commit(decoder.appendToBuffer(out, QByteArrayView(buffer, n)));
     }
 }
 
 // Without a byte-order mark: UTF-8 as long as every chunk is valid UTF-8;
 // at the first invalid byte the whole file is read again as Windows-1252.
-TextEncoding decodeUnmarked(QFile& file, TextSink& sink, std::vector<char>& buffer)
+TextEncoding decodeUnmarked(QFile& file, TextSink& sink, char* buffer)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder decoder(QStringDecoder::Utf8);
     qsizetype pending = 0;
     for (;;) {
-        const qint64 n = file.read(buffer.data() + pending, kChunk);
+        const qint64 n = file.read(buffer + pending, kChunk);
         if (n < 0)
             throwReadError(file);
         const qsizetype have = pending + qsizetype(n);
-        const qsizetype complete = n == 0 ? have : completeUtf8Prefix(buffer.data(), have);
-        if (!IsValidUtf8(buffer.data(), complete)) {
+        const qsizetype complete = n == 0 ? have : completeUtf8Prefix(buffer, have);
+        if (!IsValidUtf8(buffer, complete)) {
             sink = TextSink(file.size());
             if (!file.seek(0))
                 throwReadError(file);
             for (;;) {
-                const qint64 m = file.read(buffer.data(), kChunk);
+                const qint64 m = file.read(buffer, kChunk);
                 if (m < 0)
                     throwReadError(file);
                 if (m == 0)
                     return TextEncoding::Windows1252;
-                sink.append(DecodeWindows1252(buffer.data(), m));
+                sink.append(DecodeWindows1252(buffer, m));
             }
         }
         QChar* out = sink.reserve(decoder.requiredSpace(complete));
-        sink.commit(decoder.appendToBuffer(out, QByteArrayView(buffer.data(), complete)));
+        sink.commit(decoder.appendToBuffer(out, QByteArrayView(buffer, complete)));
         pending = have - complete;
-        std::copy(buffer.data() + complete, buffer.data() + have, buffer.data());
+        std::copy(buffer + complete, buffer + have, buffer);
         if (n == 0)
             return TextEncoding::Utf8;
     }
@@ -114,7 +114,9 @@ QString ReadTextFile(const QString& fileName, TextEncoding* detected)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw EFileError(QStringLiteral("Die Datei %1 kann nicht geöffnet werden: %2").arg(fileName, file.errorString()));
-    std::vector<char> buffer(kChunk + 4);
+    // Left uninitialised: a small file touches only what it fills.
+    const std::unique_ptr<char[]> chunk(new char[kChunk + 4]);
+    char* const buffer = chunk.get();
     TextSink sink(file.size());
 
     const QByteArray head = file.peek(3);
@@ -130,11 +132,10 @@ QString ReadTextFile(const QString& fileName, TextEncoding* detected)
         encoding = decodeUnmarked(file, sink, buffer);
     } else {
         file.read(encoding == TextEncoding::Utf8Bom ? 3 : 2);
-        // A second mark after the first is text in UTF-8 and skipped in
-        // UTF-16, as DecodeText has it.
-        QStringDecoder decoder = encoding == TextEncoding::Utf8Bom
-            ? QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom)
-            : QStringDecoder(encoding == TextEncoding::Utf16LE ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+        // A second mark right after the first is skipped too, as DecodeText does.
+        QStringDecoder decoder(encoding == TextEncoding::Utf8Bom ? QStringDecoder::Utf8
+                               : encoding == TextEncoding::Utf16LE ? QStringDecoder::Utf16LE
+                                                                   : QStringDecoder::Utf16BE);
         decodeRest(file, decoder, sink, buffer);
     }
     if (detected)

@@ -1,0 +1,293 @@
+// The script runner at full speed, beside its peers.
+//
+//   bench_runner batches [N] [ROUNDS]   N one-line INSERT batches, each closed by a GO
+//       line, against SQLite on a file in /dev/shm and against PostgreSQL over its
+//       unix socket (ORN_PG_SOCKET/ORN_PG_PORT/ORN_PG_USER): the headless program vs.
+//       a minimal loop calling sqlite3_exec/PQexec on the same batches vs. the sqlite3
+//       shell and psql -f on the same statements. Medians of the rounds.
+//   bench_runner big [MB] [ROUNDS]      a script of 40-character comment lines with a
+//       GO line after every 1,000 lines, against SQLite :memory:, log to /dev/null.
+//
+// Every contender runs as a process of its own, started the same way, so each
+// pays for its start and for reading the file; peak memory is its maximum RSS.
+#include <libpq-fe.h>
+#include <sqlite3.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct Outcome {
+    double seconds;
+    double cpuSeconds;
+    long maxRssKb;
+    int exitCode;
+};
+
+// Runs argv with standard output (and standard error when quiet) on /dev/null.
+Outcome spawn(const std::vector<std::string>& args, const char* stdinFile = nullptr)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    if (stdinFile)
+        posix_spawn_file_actions_addopen(&fa, 0, stdinFile, O_RDONLY, 0);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ) != 0) {
+        std::perror(argv[0]);
+        std::exit(1);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    posix_spawn_file_actions_destroy(&fa);
+    const double cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return {s, cpu, usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+std::string readAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeAll(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary).write(text.data(), std::streamsize(text.size()));
+}
+
+std::string dataLink(const std::string& providerLine)
+{
+    const std::string text = "[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n" + providerLine + "\r\n";
+    std::string out = "\xFF\xFE";
+    for (char c : text) {
+        out += c;
+        out += '\0';
+    }
+    return out;
+}
+
+// The batches of a script: the lines up to each line "GO", as the minimal
+// loop sees them (lines joined with the line break they had).
+template <class F>
+void forEachBatch(const std::string& script, F&& run)
+{
+    std::string batch;
+    size_t pos = 0;
+    while (pos < script.size()) {
+        size_t end = script.find('\n', pos);
+        if (end == std::string::npos)
+            end = script.size();
+        const std::string_view line(script.data() + pos, end - pos);
+        if (line == "GO") {
+            if (!batch.empty())
+                run(batch);
+            batch.clear();
+        } else {
+            if (!batch.empty())
+                batch += "\r\n";
+            batch.append(line);
+        }
+        pos = end + 1;
+    }
+}
+
+int rawSqlite(const std::string& db, const std::string& file)
+{
+    sqlite3* h = nullptr;
+    if (sqlite3_open(db.c_str(), &h) != SQLITE_OK)
+        return 1;
+    int failures = 0;
+    forEachBatch(readAll(file), [&](const std::string& batch) {
+        if (sqlite3_exec(h, batch.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            ++failures;
+    });
+    sqlite3_close(h);
+    return failures ? 1 : 0;
+}
+
+int rawPg(const std::string& conninfo, const std::string& file)
+{
+    PGconn* c = PQconnectdb(conninfo.c_str());
+    if (PQstatus(c) != CONNECTION_OK)
+        return 1;
+    int failures = 0;
+    forEachBatch(readAll(file), [&](const std::string& batch) {
+        PGresult* r = PQexec(c, batch.c_str());
+        if (PQresultStatus(r) != PGRES_COMMAND_OK && PQresultStatus(r) != PGRES_TUPLES_OK)
+            ++failures;
+        PQclear(r);
+    });
+    PQfinish(c);
+    return failures ? 1 : 0;
+}
+
+struct Series {
+    explicit Series(const char* n) : name(n) {}
+    std::string name;
+    std::vector<double> seconds;
+    std::vector<double> cpuSeconds;
+    long maxRssKb = 0;
+    bool failed = false;
+
+    void add(const Outcome& o)
+    {
+        seconds.push_back(o.seconds);
+        cpuSeconds.push_back(o.cpuSeconds);
+        maxRssKb = std::max(maxRssKb, o.maxRssKb);
+        failed = failed || o.exitCode != 0;
+    }
+    static double medianOf(std::vector<double> s)
+    {
+        std::sort(s.begin(), s.end());
+        return s.empty() ? 0 : s[s.size() / 2];
+    }
+    double median() const { return medianOf(seconds); }
+    double cpuMedian() const { return medianOf(cpuSeconds); }
+};
+
+void print(const std::vector<Series>& series, double scriptMb, const std::string& against)
+{
+    const double base = series.size() > 1 ? series[1].median() : 0;
+    for (const Series& s : series) {
+        // CPU time of the process itself: the figure that stays put on a busy machine
+        // (for the servers' share, see the wall time).
+        std::printf("  %-34s median %8.3f s (cpu %7.3f s)  %7.1f MB/s  peak RSS %7.1f MB", s.name.c_str(), s.median(),
+                    s.cpuMedian(), scriptMb / s.median(), s.maxRssKb * 1024.0 / 1e6);
+        if (base > 0 && &s != &series[1])
+            std::printf("  %.3fx %s", s.median() / base, against.c_str());
+        std::printf("%s\n", s.failed ? "  (FAILED)" : "");
+    }
+}
+
+std::string self;
+std::string program;
+
+int batches(int n, int rounds)
+{
+    char dirTemplate[] = "/dev/shm/orn-bench-XXXXXX";
+    const std::string dir = mkdtemp(dirTemplate);
+    std::string script = "DROP TABLE IF EXISTS bench;\nCREATE TABLE bench (id INTEGER PRIMARY KEY, txt TEXT);\nGO\n";
+    std::string statements = "DROP TABLE IF EXISTS bench;\nCREATE TABLE bench (id INTEGER PRIMARY KEY, txt TEXT);\n";
+    for (int i = 1; i <= n; ++i) {
+        const std::string insert = "INSERT INTO bench VALUES (" + std::to_string(i) + ", 'Zeile " + std::to_string(i)
+                                   + " mit Umlauten \xC3\xA4\xC3\xB6\xC3\xBC');\n";
+        script += insert + "GO\n";
+        statements += insert;
+    }
+    const std::string sqlFile = dir + "/batches.sql", stmtFile = dir + "/statements.sql";
+    writeAll(sqlFile, script);
+    writeAll(stmtFile, statements);
+    const double mb = script.size() / 1e6;
+    std::printf("%d one-line INSERT batches, script %.2f MB, %d rounds\n", n, mb, rounds);
+
+    // SQLite on a file in /dev/shm, fresh for every run.
+    const std::string db = dir + "/bench.db";
+    writeAll(dir + "/sqlite.udl", dataLink("Provider=SQLite;Data Source=bench.db"));
+    std::vector<Series> lite{Series("ornUDLScript --run (SQLite)"), Series("sqlite3_exec loop"), Series("sqlite3 shell")};
+    for (int r = 0; r < rounds; ++r) {
+        std::remove(db.c_str());
+        lite[0].add(spawn({program, "--run", dir + "/sqlite.udl", sqlFile}));
+        std::remove(db.c_str());
+        lite[1].add(spawn({self, "raw-sqlite", db, sqlFile}));
+        std::remove(db.c_str());
+        lite[2].add(spawn({"sqlite3", db}, stmtFile.c_str()));
+    }
+    std::printf("SQLite file in /dev/shm:\n");
+    print(lite, mb, "of the loop");
+
+    const char* socket = std::getenv("ORN_PG_SOCKET");
+    if (socket && *socket) {
+        const std::string port = std::getenv("ORN_PG_PORT") ? std::getenv("ORN_PG_PORT") : "5432";
+        const std::string user = std::getenv("ORN_PG_USER") ? std::getenv("ORN_PG_USER") : "postgres";
+        writeAll(dir + "/pg.udl", dataLink("Provider=PostgreSQL;Location=" + std::string(socket) + ";Data Source=localhost," + port
+                                           + ";User ID=" + user + ";Initial Catalog=postgres"));
+        const std::string conninfo = "host=" + std::string(socket) + " port=" + port + " user=" + user + " dbname=postgres";
+        std::vector<Series> pg{Series("ornUDLScript --run (PostgreSQL)"), Series("PQexec loop"), Series("psql -f")};
+        for (int r = 0; r < rounds; ++r) {
+            pg[0].add(spawn({program, "--run", dir + "/pg.udl", sqlFile}));
+            pg[1].add(spawn({self, "raw-pg", conninfo, sqlFile}));
+            pg[2].add(spawn({"psql", "-X", "-q", "-v", "ON_ERROR_STOP=1", "-h", socket, "-p", port, "-U", user, "-d", "postgres",
+                             "-f", stmtFile}));
+        }
+        std::printf("PostgreSQL over its unix socket:\n");
+        print(pg, mb, "of the loop");
+    } else {
+        std::printf("PostgreSQL: ORN_PG_SOCKET not set, skipped\n");
+    }
+    std::printf("memory goal: peak <= 2.5 x %.2f MB + 40 MB = %.1f MB\n", mb, 2.5 * mb + 40);
+    std::system(("rm -rf " + dir).c_str());
+    return 0;
+}
+
+int big(int megabytes, int rounds)
+{
+    char dirTemplate[] = "/dev/shm/orn-bench-XXXXXX";
+    const std::string dir = mkdtemp(dirTemplate);
+    const std::string sqlFile = dir + "/big.sql";
+    {
+        std::ofstream out(sqlFile, std::ios::binary);
+        const size_t target = size_t(megabytes) * 1000 * 1000;
+        size_t written = 0;
+        char line[64];
+        for (long i = 1; written < target; ++i) {
+            // 40 characters and the line break.
+            const int len = std::snprintf(line, sizeof line, "-- Kommentarzeile %010ld des Skripts ....\n", i);
+            out.write(line, len);
+            written += size_t(len);
+            if (i % 1000 == 0) {
+                out.write("GO\n", 3);
+                written += 3;
+            }
+        }
+    }
+    writeAll(dir + "/mem.udl", dataLink("Provider=SQLite;Data Source=:memory:"));
+    const double mb = double(std::ifstream(sqlFile, std::ios::binary | std::ios::ate).tellg()) / 1e6;
+    std::printf("comment script %.1f MB, GO after every 1,000 lines, SQLite :memory:, log to /dev/null, %d rounds\n", mb, rounds);
+    std::vector<Series> s{Series("ornUDLScript --run")};
+    for (int r = 0; r < rounds; ++r)
+        s[0].add(spawn({program, "--run", dir + "/mem.udl", sqlFile}));
+    print(s, mb, "");
+    std::printf("goals: >= 100 MB/s, peak RSS <= 3 x %.1f MB = %.1f MB (%.2f x file size measured)\n", mb, 3 * mb,
+                s[0].maxRssKb * 1024.0 / 1e6 / mb);
+    std::system(("rm -rf " + dir).c_str());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    self = argv[0];
+    program = ORN_PROGRAM;
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "raw-sqlite" && argc == 4)
+        return rawSqlite(argv[2], argv[3]);
+    if (mode == "raw-pg" && argc == 4)
+        return rawPg(argv[2], argv[3]);
+    if (mode == "batches")
+        return batches(argc > 2 ? std::atoi(argv[2]) : 100000, argc > 3 ? std::atoi(argv[3]) : 5);
+    if (mode == "big")
+        return big(argc > 2 ? std::atoi(argv[2]) : 200, argc > 3 ? std::atoi(argv[3]) : 3);
+    std::fprintf(stderr, "usage: bench_runner batches [N] [ROUNDS] | big [MB] [ROUNDS]\n");
+    return 2;
+}
