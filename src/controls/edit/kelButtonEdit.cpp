@@ -150,7 +150,13 @@ void TkelCustomButtonedEdit::SetUp()
     Q_ASSERT(m_images.size() == 3);
     m_icon = buttonIcon(m_images.at(0), m_images.at(1), m_images.at(2));
     m_hotIcon = buttonIcon(m_images.at(2), m_images.at(1), m_images.at(2));
-    CreateDialog();
+    if (m_dialog && m_dialog->metaObject() != DialogClass()) {
+        // A descendant's SetUp replaces the dialog its base created.
+        disconnect(m_dialogWatch);
+        delete m_dialog.data();
+    }
+    if (!m_dialog)
+        CreateDialog();
     if (!m_rightButton) {
         m_rightButton = addAction(m_icon, QLineEdit::TrailingPosition);
         connect(m_rightButton, &QAction::triggered, this, [this] { Execute(); });

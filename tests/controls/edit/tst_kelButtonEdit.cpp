@@ -56,6 +56,22 @@ bool showsPicture(QToolButton* button, const QPixmap& picture)
     return compared > 0;
 }
 
+// A descendant with a dialog class of its own.
+class TPickDialog : public TOpenDialog {
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TPickDialog(QObject* parent = nullptr) : TOpenDialog(parent) {}
+};
+
+class TPickEdit : public TkelFileEdit {
+    Q_OBJECT
+public:
+    TPickEdit() { SetUp(); }
+
+protected:
+    const QMetaObject* DialogClass() const override { return &TPickDialog::staticMetaObject; }
+};
+
 } // namespace
 
 class tst_kelButtonEdit : public QObject {
@@ -335,6 +351,19 @@ private Q_SLOTS:
         QCOMPARE(platform::Owner(dialog), edit);
         QCOMPARE(platform::Components(edit), QList<QObject*>{dialog});
         QCOMPARE(platform::Components(&form), QList<QObject*>{edit});
+    }
+
+    void descendantDialogClass()
+    {
+        TPickEdit edit;
+        const QList<QObject*> components = platform::Components(&edit);
+        QCOMPARE(components.size(), 1);
+        QVERIFY(qobject_cast<TPickDialog*>(components.at(0)));
+        QCOMPARE(components.at(0)->objectName(), QStringLiteral("PickDialog"));
+        QCOMPARE(edit.Dialog(), components.at(0));
+
+        delete edit.Dialog();
+        QVERIFY(qobject_cast<TPickDialog*>(edit.Dialog()));
     }
 
     void fileDialogRecreatedWhenDeleted()
