@@ -185,7 +185,9 @@ public:
 
     bool chooseFolder(FolderDialogRequest& request) override
     {
-        QFileDialog dlg(qobject_cast<QWidget*>(mainForm()), request.title, request.folder);
+        // The browser starts at its root unless a folder is proposed.
+        const QString start = request.folder.isEmpty() ? request.root : request.folder;
+        QFileDialog dlg(qobject_cast<QWidget*>(mainForm()), request.title, start);
         dlg.setFileMode(QFileDialog::Directory);
         dlg.setOption(QFileDialog::ShowDirsOnly, true);
         dlg.setOption(QFileDialog::ReadOnly, !request.allowCreate);
