@@ -1,0 +1,496 @@
+#include "forms/orn7_Parameter.h"
+#include "forms/Kel_ini.h"
+#include "lib/kel_tools.h"
+#include "lib/orn7_str.h"
+#include "platform/IniFile.h"
+#include "platform/forms/Components.h"
+#include "platform/forms/Frame.h"
+#include "platform/forms/RadioGroup.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QToolBar>
+#include <QToolButton>
+#include <memory>
+
+using platform::TIniFile;
+
+namespace {
+
+const QString kStandardSection = QStringLiteral("Standard");
+// The default a list entry is read with: what comes back unchanged marks the end.
+const QString kEndOfList = QStringLiteral("@#@");
+
+const QString kMaximized = QStringLiteral("__MAXIMIZED");
+const QString kAlignLeft = QStringLiteral("__ALIGNLEFT");
+const QString kAlignRight = QStringLiteral("__ALIGNRIGHT");
+const QString kTop = QStringLiteral("__TOP");
+const QString kLeft = QStringLiteral("__LEFT");
+const QString kWidth = QStringLiteral("__WIDTH");
+const QString kHeight = QStringLiteral("__HEIGHT");
+
+// The owner's class name when it is a form or a frame, else empty.
+QString OwnerClassName(const QObject* owner)
+{
+    if (qobject_cast<const platform::TForm*>(owner) || qobject_cast<const platform::TFrame*>(owner))
+        return QString::fromLatin1(owner->metaObject()->className());
+    return QString();
+}
+
+// The section of the walks, which also serves owners of any other kind.
+QString WalkSection(const QObject* owner)
+{
+    const QString name = OwnerClassName(owner);
+    return name.isEmpty() ? kStandardSection : name;
+}
+
+bool HasOwnFile(const QString& dateiName)
+{
+    return !orn7_str::TrimSpaces(dateiName).isEmpty();
+}
+
+// The file of one operation: the store's own, opened here and closed with this
+// object (also when an error ends the operation), or the shared one, which
+// lives on.
+class OperationFile {
+public:
+    explicit OperationFile(const QString& dateiName)
+        : m_own(HasOwnFile(dateiName) ? std::make_unique<TIniFile>(dateiName) : nullptr)
+        , m_file(m_own ? *m_own : Kel_ini::KelIniFile())
+    {
+    }
+    TIniFile& operator*() const { return m_file; }
+    TIniFile* operator->() const { return &m_file; }
+
+private:
+    std::unique_ptr<TIniFile> m_own;
+    TIniFile& m_file;
+};
+
+QString LineKey(const QString& name, int number)
+{
+    return name + QLatin1Char('_') + QString::number(number);
+}
+
+void WriteLines(TIniFile& file, const QString& section, const QString& name, const QStringList& lines)
+{
+    for (int i = 0; i < lines.size(); ++i)
+        file.WriteString(section, LineKey(name, i), lines.at(i));
+}
+
+QStringList ReadLines(TIniFile& file, const QString& section, const QString& name)
+{
+    QStringList lines;
+    for (int i = 0;; ++i) {
+        QString line = file.ReadString(section, LineKey(name, i), kEndOfList);
+        if (line == kEndOfList)
+            return lines;
+        lines.append(std::move(line));
+    }
+}
+
+// The memo's lines as a list: a line break at the very end opens no further line.
+QStringList MemoLines(const QPlainTextEdit* memo)
+{
+    const QString text = memo->toPlainText();
+    if (text.isEmpty())
+        return {};
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+// Unchecking works for every button, also for the checked one of an exclusive
+// set of radio buttons, which Qt would otherwise keep checked.
+void SetChecked(QAbstractButton* button, bool checked)
+{
+    if (button->isChecked() == checked)
+        return;
+    const bool exclusive = button->autoExclusive();
+    button->setAutoExclusive(false);
+    button->setChecked(checked);
+    button->setAutoExclusive(exclusive);
+}
+
+// What one walk works on.
+struct Walk {
+    TIniFile& file;
+    const QString& section;
+};
+
+// One row of the control table: the class it handles (descendants included),
+// what a save writes and what a load puts back.
+struct ControlRow {
+    bool (*handles)(const QObject*);
+    void (*save)(const Walk&, QObject*);
+    void (*load)(const Walk&, QObject*);
+};
+
+template <class W, auto Save, auto Load>
+constexpr ControlRow RowOf()
+{
+    return {[](const QObject* c) { return qobject_cast<const W*>(c) != nullptr; },
+            [](const Walk& w, QObject* c) { Save(w, static_cast<W*>(c)); },
+            [](const Walk& w, QObject* c) { Load(w, static_cast<W*>(c)); }};
+}
+
+void SaveText(const Walk& w, QLineEdit* edit)
+{
+    w.file.WriteString(w.section, edit->objectName(), edit->text());
+}
+
+void LoadText(const Walk& w, QLineEdit* edit)
+{
+    edit->setText(w.file.ReadString(w.section, edit->objectName(), edit->text()));
+}
+
+void SaveMemo(const Walk& w, QPlainTextEdit* memo)
+{
+    WriteLines(w.file, w.section, memo->objectName(), MemoLines(memo));
+}
+
+void LoadMemo(const Walk& w, QPlainTextEdit* memo)
+{
+    // One assignment: appending line by line would lay out the document each time.
+    memo->setPlainText(ReadLines(w.file, w.section, memo->objectName()).join(QLatin1Char('\n')));
+}
+
+void SaveCurrency(const Walk& w, QDoubleSpinBox* edit)
+{
+    w.file.WriteFloat(w.section, edit->objectName(), edit->value());
+}
+
+void LoadCurrency(const Walk& w, QDoubleSpinBox* edit)
+{
+    edit->setValue(w.file.ReadFloat(w.section, edit->objectName(), edit->value()));
+}
+
+void SaveRadioGroup(const Walk& w, platform::TRadioGroup* group)
+{
+    w.file.WriteInteger(w.section, group->objectName(), group->ItemIndex());
+}
+
+void LoadRadioGroup(const Walk& w, platform::TRadioGroup* group)
+{
+    group->SetItemIndex(w.file.ReadInteger(w.section, group->objectName(), group->ItemIndex()));
+}
+
+void SaveSpin(const Walk& w, QSpinBox* edit)
+{
+    w.file.WriteInteger(w.section, edit->objectName(), edit->value());
+}
+
+void LoadSpin(const Walk& w, QSpinBox* edit)
+{
+    edit->setValue(w.file.ReadInteger(w.section, edit->objectName(), edit->value()));
+}
+
+void SaveChecked(const Walk& w, QAbstractButton* button)
+{
+    w.file.WriteBool(w.section, button->objectName(), button->isChecked());
+}
+
+void LoadChecked(const Walk& w, QAbstractButton* button)
+{
+    SetChecked(button, w.file.ReadBool(w.section, button->objectName(), button->isChecked()));
+}
+
+void SaveComboBox(const Walk& w, QComboBox* box)
+{
+    w.file.WriteInteger(w.section, box->objectName(), box->currentIndex());
+}
+
+void LoadComboBox(const Walk& w, QComboBox* box)
+{
+    box->setCurrentIndex(w.file.ReadInteger(w.section, box->objectName(), box->currentIndex()));
+}
+
+QStringList ItemTexts(const QListWidget* list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        texts.append(list->item(i)->text());
+    return texts;
+}
+
+void SaveListBox(const Walk& w, QListWidget* list)
+{
+    w.file.WriteInteger(w.section, list->objectName(), list->currentRow());
+    WriteLines(w.file, w.section, list->objectName(), ItemTexts(list));
+}
+
+void LoadListBox(const Walk& w, QListWidget* list)
+{
+    const int index = w.file.ReadInteger(w.section, list->objectName(), list->currentRow());
+    list->clear();
+    list->addItems(ReadLines(w.file, w.section, list->objectName()));
+    list->setCurrentRow(index);
+}
+
+// The tool bar's buttons in their order on the bar. A button without a name
+// has no key (Qt makes such buttons for plain actions) and is left alone.
+QList<QToolButton*> NamedToolButtons(const QToolBar* bar)
+{
+    QList<QToolButton*> buttons;
+    for (QAction* action : bar->actions())
+        if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action)))
+            if (!button->objectName().isEmpty())
+                buttons.append(button);
+    return buttons;
+}
+
+void SaveToolBar(const Walk& w, QToolBar* bar)
+{
+    for (QToolButton* button : NamedToolButtons(bar))
+        SaveChecked(w, button);
+}
+
+void LoadToolBar(const Walk& w, QToolBar* bar)
+{
+    for (QToolButton* button : NamedToolButtons(bar))
+        LoadChecked(w, button);
+}
+
+// The control table in walk order. A component gets every row that handles
+// it, in this order. The library's own controls take the places marked below,
+// and their rows go there when those controls join the build.
+constexpr ControlRow kControlRows[] = {
+    // Edits: single-line edits (also the text, mask and button edits) keep
+    // their text, memos their lines. The library's text memo takes the memo
+    // row's place with a row of its own.
+    RowOf<QLineEdit, SaveText, LoadText>(),
+    RowOf<QPlainTextEdit, SaveMemo, LoadMemo>(),
+    // Place of the library's key combo boxes (plain, directory, file) and of
+    // its colour button, in this order.
+    // Place of the date edit ("Date" as a date).
+    RowOf<QDoubleSpinBox, SaveCurrency, LoadCurrency>(),
+    RowOf<platform::TRadioGroup, SaveRadioGroup, LoadRadioGroup>(),
+    // Place of the library's directory and file edits: the edit row above
+    // already keeps their text; the file edit's row adds, on load, the
+    // restored text's folder as the initial folder of its file dialog.
+    RowOf<QSpinBox, SaveSpin, LoadSpin>(),
+    // Place of the library's period button, check group box and browser
+    // panel (grid columns through SpaltenSpeichern), in this order.
+    RowOf<QCheckBox, SaveChecked, LoadChecked>(),
+    RowOf<QRadioButton, SaveChecked, LoadChecked>(),
+    RowOf<QToolButton, SaveChecked, LoadChecked>(),
+    RowOf<QComboBox, SaveComboBox, LoadComboBox>(),
+    RowOf<QListWidget, SaveListBox, LoadListBox>(),
+    RowOf<QToolBar, SaveToolBar, LoadToolBar>(),
+};
+
+} // namespace
+
+TornParameter::TornParameter(QObject* owner)
+{
+    if (owner)
+        platform::SetOwner(this, owner);
+}
+
+bool TornParameter::Selected(const QObject* component) const
+{
+    if (TagExclusive == 0 && TagInclusive == 0)
+        return false;
+    const int tag = platform::Tag(component);
+    if (TagInclusive != 0 && tag == TagInclusive)
+        return true;
+    return TagExclusive != 0 && tag != TagExclusive;
+}
+
+QString TornParameter::IniDateiName() const
+{
+    // The same rule as the choice of the file, so the name is the file that is used.
+    return HasOwnFile(DateiName) ? DateiName : Kel_ini::KelIniFile().FileName();
+}
+
+void TornParameter::Speichern()
+{
+    QObject* owner = platform::Owner(this);
+    if (!owner)
+        return;
+    if (OnBeforeSpeichern)
+        OnBeforeSpeichern(this);
+    const QString section = WalkSection(owner);
+    const OperationFile file(DateiName);
+    {
+        // One rewrite for the whole save; the erase is the group's first
+        // write and goes to disk, so a refused file is reported right there.
+        const platform::TIniFileUpdate group(*file);
+        file->EraseSection(section);
+        if (FormPosSizeSave)
+            SavePlacement(*file, section);
+        WalkComponents(*file, section, Direction::Save);
+    }
+    if (OnSpeichern)
+        OnSpeichern(this);
+    if (OnAfterSpeichern)
+        OnAfterSpeichern(this);
+}
+
+void TornParameter::Laden()
+{
+    QObject* owner = platform::Owner(this);
+    if (!owner)
+        return;
+    if (HasOwnFile(DateiName) && !QFileInfo::exists(DateiName))
+        return;
+    if (OnBeforeLaden)
+        OnBeforeLaden(this);
+    {
+        const QString section = WalkSection(owner);
+        const OperationFile file(DateiName);
+        {
+            // One reading of the file for the whole load.
+            const platform::TIniFileUpdate group(*file);
+            if (FormPosSizeSave)
+                LoadPlacement(*file, section);
+            WalkComponents(*file, section, Direction::Load);
+        }
+        if (OnLaden)
+            OnLaden(this);
+    }
+    if (OnAfterLaden)
+        OnAfterLaden(this);
+}
+
+void TornParameter::WalkComponents(TIniFile& file, const QString& section, Direction direction)
+{
+    const Walk walk{file, section};
+    for (QObject* component : platform::Components(platform::Owner(this))) {
+        if (!Selected(component))
+            continue;
+        for (const ControlRow& row : kControlRows)
+            if (row.handles(component))
+                (direction == Direction::Save ? row.save : row.load)(walk, component);
+        if (direction == Direction::Save)
+            KomponenteSpeichern(file, component, section);
+        else
+            KomponenteLaden(file, component, section);
+    }
+}
+
+void TornParameter::KomponenteSpeichern(TIniFile&, QObject*, const QString&)
+{
+}
+
+void TornParameter::KomponenteLaden(TIniFile&, QObject*, const QString&)
+{
+}
+
+void TornParameter::SavePlacement(TIniFile& file, const QString& section)
+{
+    auto* form = qobject_cast<platform::TForm*>(platform::Owner(this));
+    if (!form)
+        return;
+    // The small-screen placement of the main window is never kept: the
+    // next normal start then uses the designed one.
+    if (orn7_str::SmallScreenSwitch() && form == platform::mainForm())
+        return;
+    const bool maximized = form->WindowState() == platform::wsMaximized;
+    const bool docked = form->Align() == platform::alLeft || form->Align() == platform::alRight;
+    file.WriteBool(section, kMaximized, maximized);
+    file.WriteBool(section, kAlignLeft, form->Align() == platform::alLeft);
+    file.WriteBool(section, kAlignRight, form->Align() == platform::alRight);
+    if (maximized)
+        return;
+    if (docked) {
+        file.WriteInteger(section, kWidth, form->width());
+        return;
+    }
+    file.WriteInteger(section, kTop, form->y());
+    file.WriteInteger(section, kLeft, form->x());
+    file.WriteInteger(section, kWidth, form->width());
+    file.WriteInteger(section, kHeight, form->height());
+}
+
+void TornParameter::LoadPlacement(TIniFile& file, const QString& section)
+{
+    auto* form = qobject_cast<platform::TForm*>(platform::Owner(this));
+    if (!form)
+        return;
+    // Without a main form yet, the form is the main form in its creation.
+    if (orn7_str::SmallScreenSwitch() && (form == platform::mainForm() || !platform::mainForm())) {
+        if (!form->isVisible() && form->Position() != platform::poDesktopCenter)
+            form->SetPosition(platform::poDesktopCenter);
+        form->SetWindowState(platform::wsNormal);
+        form->resize(800, 600);
+        return;
+    }
+    if (file.ReadBool(section, kMaximized, form->WindowState() == platform::wsMaximized)) {
+        if (form->FormStyle() == platform::fsMDIForm || form->FormStyle() == platform::fsStayOnTop)
+            form->SetWindowState(platform::wsMaximized);
+        else
+            kel_tools::FensterMaximieren(form);
+        return;
+    }
+    if (file.ReadBool(section, kAlignLeft, form->Align() == platform::alLeft))
+        form->SetAlign(platform::alLeft);
+    if (file.ReadBool(section, kAlignRight, form->Align() == platform::alRight))
+        form->SetAlign(platform::alRight);
+    form->move(form->x(), file.ReadInteger(section, kTop, form->y()));
+    form->move(file.ReadInteger(section, kLeft, form->x()), form->y());
+    form->resize(file.ReadInteger(section, kWidth, form->width()), form->height());
+    form->resize(form->width(), file.ReadInteger(section, kHeight, form->height()));
+    // A docked window goes back to its edge with the width it got.
+    if (form->Align() == platform::alLeft || form->Align() == platform::alRight)
+        form->SetAlign(form->Align());
+}
+
+void TornParameter::ZeilenSpeichern(const QString& name, const QStringList* lines)
+{
+    const QString section = OwnerClassName(platform::Owner(this));
+    if (!lines || section.isEmpty())
+        return;
+    const OperationFile file(DateiName);
+    const platform::TIniFileUpdate group(*file);
+    WriteLines(*file, section, name, *lines);
+}
+
+void TornParameter::ZeilenLaden(const QString& name, QStringList* lines)
+{
+    if (!lines)
+        return;
+    lines->clear();
+    const QString section = OwnerClassName(platform::Owner(this));
+    if (section.isEmpty())
+        return;
+    const OperationFile file(DateiName);
+    const platform::TIniFileUpdate group(*file);
+    *lines = ReadLines(*file, section, name);
+}
+
+void TornParameter::TextSchreiben(const QString& section, const QString& key, const QString& value)
+{
+    if (section.isEmpty() || key.isEmpty())
+        return;
+    OperationFile(DateiName)->WriteString(section, key, value);
+}
+
+void TornParameter::ZahlSchreiben(const QString& section, const QString& key, int value)
+{
+    if (section.isEmpty() || key.isEmpty())
+        return;
+    OperationFile(DateiName)->WriteInteger(section, key, value);
+}
+
+void TornParameter::ZahlSchreiben(const QString& key, int value)
+{
+    ZahlSchreiben(OwnerClassName(platform::Owner(this)), key, value);
+}
+
+void TornParameter::JaNeinSchreiben(const QString& section, const QString& key, bool value)
+{
+    TextSchreiben(section, key, orn7_str::BoolToJaNein(value));
+}
+
+void TornParameter::JaNeinSchreiben(const QString& key, bool value)
+{
+    JaNeinSchreiben(OwnerClassName(platform::Owner(this)), key, value);
+}
