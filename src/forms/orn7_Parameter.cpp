@@ -1,4 +1,5 @@
 #include "forms/orn7_Parameter.h"
+#include "controls/edit/kelButtonEdit.h"
 #include "forms/Kel_ini.h"
 #include "lib/kel_tools.h"
 #include "lib/orn7_str.h"
@@ -182,6 +183,14 @@ void LoadRadioGroup(const Walk& w, platform::TRadioGroup* group)
     group->SetItemIndex(w.file.ReadInteger(w.section, group->objectName(), group->ItemIndex()));
 }
 
+// The file edit's dialog starts in the folder of the restored file.
+void LoadFileEdit(const Walk& w, kelButtonEdit::TkelFileEdit* edit)
+{
+    LoadText(w, edit);
+    if (kelButtonEdit::TOpenDialog* dialog = edit->Dialog())
+        dialog->SetInitialDir(orn7_str::FilePathOf(edit->text()));
+}
+
 void SaveSpin(const Walk& w, QSpinBox* edit)
 {
     w.file.WriteInteger(w.section, edit->objectName(), edit->value());
@@ -272,9 +281,10 @@ constexpr ControlRow kControlRows[] = {
     // Place of the date edit ("Date" as a date).
     RowOf<QDoubleSpinBox, SaveCurrency, LoadCurrency>(),
     RowOf<platform::TRadioGroup, SaveRadioGroup, LoadRadioGroup>(),
-    // Place of the library's directory and file edits: the edit row above
-    // already keeps their text; the file edit's row adds, on load, the
-    // restored text's folder as the initial folder of its file dialog.
+    // The directory and file edits are edits too, so the edit row has
+    // already kept the same text under the same key.
+    RowOf<kelButtonEdit::TkelDirectoryEdit, SaveText, LoadText>(),
+    RowOf<kelButtonEdit::TkelFileEdit, SaveText, LoadFileEdit>(),
     RowOf<QSpinBox, SaveSpin, LoadSpin>(),
     // Place of the library's period button, check group box and browser
     // panel (grid columns through SpaltenSpeichern), in this order.

@@ -1,4 +1,5 @@
 #include "TestFiles.h"
+#include "controls/edit/kelButtonEdit.h"
 #include "forms/KelForm.h"
 #include "forms/Kel_ini.h"
 #include "forms/kel_SHFolder.h"
@@ -87,6 +88,9 @@ public:
     QToolButton* tool2 = new QToolButton;
     QSpinBox* spin = place(this, new QSpinBox, QStringLiteral("se_Anzahl"));
     QDoubleSpinBox* currency = place(this, new QDoubleSpinBox, QStringLiteral("ce_Betrag"));
+    kelButtonEdit::TkelFileEdit* fileEdit = place(this, new kelButtonEdit::TkelFileEdit, QStringLiteral("ed_Datei"));
+    kelButtonEdit::TkelDirectoryEdit* dirEdit =
+        place(this, new kelButtonEdit::TkelDirectoryEdit, QStringLiteral("ed_Ordner"));
 };
 
 // Two edits as the script runner's window has them.
@@ -250,6 +254,19 @@ const QHash<QString, ControlCase>& tst_orn7_Parameter::controlCases()
         {QStringLiteral("spin edit"),
          {[](F& f) { f.spin->setValue(42); }, [](F& f) { f.spin->setValue(7); },
           [](F& f) { return QVariant(f.spin->value()); }}},
+        {QStringLiteral("file edit"),
+         {[](F& f) {
+              f.fileEdit->setText(QStringLiteral("/daten/sql/update.sql"));
+              f.fileEdit->Dialog()->SetInitialDir(QStringLiteral("/daten/sql/"));
+          },
+          [](F& f) {
+              f.fileEdit->setText(QStringLiteral("/tmp/x.sql"));
+              f.fileEdit->Dialog()->SetInitialDir(QStringLiteral("/tmp"));
+          },
+          [](F& f) { return QVariant(QVariantList{f.fileEdit->text(), f.fileEdit->Dialog()->InitialDir()}); }}},
+        {QStringLiteral("directory edit"),
+         {[](F& f) { f.dirEdit->setText(QStringLiteral("%APPDATA%\\Kestrova\\")); }, [](F& f) { f.dirEdit->clear(); },
+          [](F& f) { return QVariant(f.dirEdit->text()); }}},
         {QStringLiteral("currency edit"),
          {[](F& f) { f.currency->setValue(-1234.5); }, [](F& f) { f.currency->setValue(0); },
           [](F& f) { return QVariant(f.currency->value()); }}},
