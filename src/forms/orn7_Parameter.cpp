@@ -376,9 +376,11 @@ void TornParameter::WalkComponents(TIniFile& file, const QString& section, Direc
     for (QObject* component : platform::Components(platform::Owner(this))) {
         if (!Selected(component))
             continue;
-        for (const ControlRow& row : kControlRows)
-            if (row.handles(component))
-                (direction == Direction::Save ? row.save : row.load)(walk, component);
+        // A component without a name has no key (Qt makes such objects freely).
+        if (!component->objectName().isEmpty())
+            for (const ControlRow& row : kControlRows)
+                if (row.handles(component))
+                    (direction == Direction::Save ? row.save : row.load)(walk, component);
         if (direction == Direction::Save)
             KomponenteSpeichern(file, component, section);
         else

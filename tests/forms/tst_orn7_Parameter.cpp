@@ -161,6 +161,7 @@ private Q_SLOTS:
     void ownFile();
     void readOnlyFile_data();
     void readOnlyFile();
+    void writeErrorEndsWalk();
     void writers();
 
 private:
@@ -647,6 +648,29 @@ void tst_orn7_Parameter::readOnlyFile()
     QCOMPARE(readBytes(path), before);
     form.par->Laden();
     QCOMPARE(form.edit->text(), QStringLiteral("alt"));
+}
+
+// A key that cannot be written ends the save there: what came before stays in
+// the file, the rest and the events after the walk are skipped.
+void tst_orn7_Parameter::writeErrorEndsWalk()
+{
+    Tpar_Form form;
+    TornParameter par(&form);
+    par.TagExclusive = 5;
+    place(&form, new QLineEdit(QStringLiteral("ohne Namen")), QString());
+    place(&form, new QLineEdit(QStringLiteral("a")), QStringLiteral("ed_A"));
+    place(&form, new QLineEdit(QStringLiteral("b")), QStringLiteral("ed=B"));
+    place(&form, new QLineEdit(QStringLiteral("c")), QStringLiteral("ed_C"));
+    bool after = false;
+    par.OnSpeichern = par.OnAfterSpeichern = [&](QObject*) { after = true; };
+    writeBytes(sharedFile(), "[Tpar_Form]\r\nalt=1\r\n");
+    QVERIFY_THROWS_EXCEPTION(EIniFileException, par.Speichern());
+    QVERIFY(!after);
+    const QStringList values = sectionValues(QStringLiteral("Tpar_Form"));
+    QCOMPARE(values.last(), QStringLiteral("ed_A=a"));
+    QVERIFY(!values.contains(QStringLiteral("alt=1")));
+    QVERIFY(values.filter(QStringLiteral("ed_C")).isEmpty());
+    QVERIFY(values.filter(QStringLiteral("ohne Namen")).isEmpty());
 }
 
 void tst_orn7_Parameter::writers()
