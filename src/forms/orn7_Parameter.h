@@ -23,7 +23,9 @@
 // QCheckBox, radio button QRadioButton, speed button a checkable QToolButton,
 // combo box QComboBox, list box QListWidget, radio group platform::TRadioGroup,
 // tool bar QToolBar with checkable QToolButtons, spin edit QSpinBox, currency
-// edit QDoubleSpinBox.
+// edit QDoubleSpinBox, and the library's file and directory edits. The rows of
+// the library's other controls and of the date edit take the places marked in
+// the control table.
 #include "platform/forms/Form.h"
 #include <QObject>
 #include <QString>
@@ -83,6 +85,8 @@ public:
     // "Ja" or "Nein".
     void JaNeinSchreiben(const QString& section, const QString& key, bool value);
     void JaNeinSchreiben(const QString& key, bool value);
+    // SpaltenSpeichern (a data grid's column widths and visibility, plus its
+    // layout file) joins these writers together with the data grid.
 
 protected:
     // Called for every selected component after its rows have been applied,
