@@ -204,13 +204,19 @@ int batches(int n, int rounds)
     const std::string db = dir + "/bench.db";
     writeAll(dir + "/sqlite.udl", dataLink("Provider=SQLite;Data Source=bench.db"));
     std::vector<Series> lite{Series("ornUDLScript --run (SQLite)"), Series("sqlite3_exec loop"), Series("sqlite3 shell")};
+    // The order turns from round to round, so that no contender always
+    // follows the same one (a server's background work, a warm cache).
     for (int r = 0; r < rounds; ++r) {
-        std::remove(db.c_str());
-        lite[0].add(spawn({program, "--run", dir + "/sqlite.udl", sqlFile}));
-        std::remove(db.c_str());
-        lite[1].add(spawn({self, "raw-sqlite", db, sqlFile}));
-        std::remove(db.c_str());
-        lite[2].add(spawn({"sqlite3", db}, stmtFile.c_str()));
+        for (int k = 0; k < 3; ++k) {
+            const int c = (r + k) % 3;
+            std::remove(db.c_str());
+            if (c == 0)
+                lite[0].add(spawn({program, "--run", dir + "/sqlite.udl", sqlFile}));
+            else if (c == 1)
+                lite[1].add(spawn({self, "raw-sqlite", db, sqlFile}));
+            else
+                lite[2].add(spawn({"sqlite3", db}, stmtFile.c_str()));
+        }
     }
     std::printf("SQLite file in /dev/shm:\n");
     print(lite, mb, "of the loop");
@@ -224,10 +230,16 @@ int batches(int n, int rounds)
         const std::string conninfo = "host=" + std::string(socket) + " port=" + port + " user=" + user + " dbname=postgres";
         std::vector<Series> pg{Series("ornUDLScript --run (PostgreSQL)"), Series("PQexec loop"), Series("psql -f")};
         for (int r = 0; r < rounds; ++r) {
-            pg[0].add(spawn({program, "--run", dir + "/pg.udl", sqlFile}));
-            pg[1].add(spawn({self, "raw-pg", conninfo, sqlFile}));
-            pg[2].add(spawn({"psql", "-X", "-q", "-v", "ON_ERROR_STOP=1", "-h", socket, "-p", port, "-U", user, "-d", "postgres",
-                             "-f", stmtFile}));
+            for (int k = 0; k < 3; ++k) {
+                const int c = (r + k) % 3;
+                if (c == 0)
+                    pg[0].add(spawn({program, "--run", dir + "/pg.udl", sqlFile}));
+                else if (c == 1)
+                    pg[1].add(spawn({self, "raw-pg", conninfo, sqlFile}));
+                else
+                    pg[2].add(spawn({"psql", "-X", "-q", "-v", "ON_ERROR_STOP=1", "-h", socket, "-p", port, "-U", user, "-d",
+                                     "postgres", "-f", stmtFile}));
+            }
         }
         std::printf("PostgreSQL over its unix socket:\n");
         print(pg, mb, "of the loop");

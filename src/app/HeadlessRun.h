@@ -1,7 +1,9 @@
 #pragma once
 // ornUDLScript --run UDLFILE SQLFILE: one script without a window. The log
 // lines go to standard output, the texts of the boxes to standard error, no
-// settings file is read or written.
+// settings file is read or written. The connection events log as in the
+// window: "Verbunden mit ..." before the script, "Verbindung getrennt zu ..."
+// when the run closes the connection at its end (not after a lost one).
 #include <QString>
 
 namespace app {

@@ -4,6 +4,7 @@
 #include "lib/orn7_str.h"
 #include "platform/TextFile.h"
 #include <QtAlgorithms>
+#include <algorithm>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -242,7 +243,9 @@ QString ScriptRunner::Batch(qsizetype first, qsizetype end) const
 
 // A separator line is "GO" after trimming blanks and upper-casing by the
 // user's locale. Upper-casing never shortens a text, so only short lines need
-// the full comparison; the rest of a large script passes by cheaply.
+// a closer look. In every locale the only ASCII letters that upper-case to G
+// and O are g, G, o and O, so an ASCII line is decided without the locale's
+// (slow) case mapping; other short lines take the full comparison.
 bool ScriptRunner::IsSeparator(qsizetype line) const
 {
     QStringView view = m_script.Line(line);
@@ -252,6 +255,8 @@ bool ScriptRunner::IsSeparator(qsizetype line) const
         view.chop(1);
     if (view.isEmpty() || view.size() > 4)
         return false;
+    if (std::all_of(view.begin(), view.end(), [](QChar c) { return c.unicode() < 0x80; }))
+        return view.size() == 2 && (view[0] == u'G' || view[0] == u'g') && (view[1] == u'O' || view[1] == u'o');
     return orn7_str::SameTrimmedText(view.toString(), QStringLiteral("GO"));
 }
 

@@ -5,6 +5,11 @@
 // a ScriptHost: it names the two files, owns connection and command, takes the
 // log and switches its actions.
 //
+// The lines of a batch are joined with CR LF, so that a "--" comment ends at
+// its line and a statement may span lines. Text after the last GO line is
+// never executed; when it holds more than blanks (spaces, tabs, empty lines)
+// the log says so before the completion line.
+//
 // A script of some hundred megabytes must run at disk speed, so the runner
 // keeps one decoded text and a table of line positions, and its log refers to
 // those lines instead of copying them. The host gets the log in bulk: in large

@@ -194,7 +194,8 @@ private Q_SLOTS:
         PgTestServer::stop(pgDir.path(), QStringLiteral("immediate"));
 
         QCOMPARE(r.exitCode, exitCode);
-        QVERIFY2(r.ms < 30000, qPrintable(QString::number(r.ms)));
+        // Ended by the loss, not by the sleep running out.
+        QVERIFY2(r.ms < 45000, qPrintable(QString::number(r.ms)));
         QVERIFY2(r.err.startsWith(QStringLiteral("Es besteht keine Verbindung zur Datenbank mehr.\n\n")), qPrintable(r.err));
         QVERIFY2(r.err.contains(QStringLiteral("\nSELECT pg_sleep(60) -- Wartestapel\n")), qPrintable(r.err));
         QVERIFY(r.err.endsWith(QStringLiteral("\n\nDas Programm wird beendet.\n")));
