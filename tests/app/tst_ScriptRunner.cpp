@@ -110,11 +110,11 @@ private Q_SLOTS:
                                      << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
         // Inside a text literal these lines become part of the batch.
         QTest::newRow("not separators")
-            << QByteArray("INSERT INTO seen VALUES ('\nGO;\nGO 2\n-- GO\nGO\t\n\tGO\nG O\n')\nGO\n")
+            << QByteArray("INSERT INTO seen VALUES ('\nGO;\nGO 2\n-- GO\nGO\t\n\tGO\nG O\n\xEF\xBC\xA7\xEF\xBC\xAF\n')\nGO\n")
             << QStringList{QStringLiteral("INSERT INTO seen VALUES ('"), QStringLiteral("GO;"), QStringLiteral("GO 2"),
                            QStringLiteral("-- GO"), QStringLiteral("GO\t"), QStringLiteral("\tGO"), QStringLiteral("G O"),
-                           QStringLiteral("')"), QStringLiteral("GO"), kDashes}
-            << QStringList{QStringLiteral("\r\nGO;\r\nGO 2\r\n-- GO\r\nGO  \r\n  GO\r\nG O\r\n")};
+                           QStringLiteral("ＧＯ"), QStringLiteral("')"), QStringLiteral("GO"), kDashes}
+            << QStringList{QStringLiteral("\r\nGO;\r\nGO 2\r\n-- GO\r\nGO  \r\n  GO\r\nG O\r\nＧＯ\r\n")};
         QTest::newRow("two GO in a row") << A + "\nGO\nGO\n" << QStringList{a, QStringLiteral("GO"), kDashes, QStringLiteral("GO"), kDashes}
                                          << QStringList{QStringLiteral("a")};
         QTest::newRow("text after the last GO") << A + "\nGO\n" + B << QStringList{a, QStringLiteral("GO"), kDashes, b, kWarning}
