@@ -153,7 +153,7 @@ void tst_LogMemo::bulkAppendsMatchOneByOne()
     QCOMPARE(list.Text(), expected);
     QCOMPARE(text.Text(), expected);
     QCOMPARE(bracketed.Text(), expected);
-    QCOMPARE(bracketed.verticalScrollBar()->value(), single.verticalScrollBar()->value());
+    QCOMPARE(bracketed.TopLine(), single.TopLine());
     QCOMPARE(bracketed.CaretPos(), single.CaretPos());
 }
 
@@ -290,10 +290,11 @@ void tst_LogMemo::appendScrollsToEnd()
     memo.SetText(lines.join(u"\r\n"));
     QCOMPARE(memo.TopLine(), qsizetype(0));   // a replaced text shows from its start
 
+    // The view follows with the event loop, without being asked.
     memo.AppendLine(u"neu"_qs);
-    QVERIFY(LastLineShown(memo));
-    QVERIFY(memo.TopLine() > 0);
+    QTRY_COMPARE(memo.verticalScrollBar()->value(), 301 - memo.VisibleLines());
     QCOMPARE(memo.verticalScrollBar()->value(), memo.verticalScrollBar()->maximum());
+    QVERIFY(LastLineShown(memo));
     QCOMPARE(memo.PosAt(At(memo, Pos{300, 2})), (Pos{300, 2}));
 
     // The user looks further up; the next lines bring the end back.

@@ -159,6 +159,7 @@ void TLogMemo::Clear()
     m_maxColumns = 0;
     m_anchor = m_caret = Pos();
     m_goalColumn = -1;
+    m_endPending = false;
     UpdateScrollBars();
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
@@ -216,24 +217,42 @@ void TLogMemo::BeginUpdate()
 
 void TLogMemo::EndUpdate()
 {
-    if (m_updateDepth == 0 || --m_updateDepth > 0 || !m_appendedInUpdate)
-        return;
-    m_appendedInUpdate = false;
-    ContentAppended();
+    if (m_updateDepth > 0 && --m_updateDepth == 0)
+        ShowPendingEnd();
 }
 
 void TLogMemo::ContentAppended()
 {
-    if (m_updateDepth > 0) {
-        m_appendedInUpdate = true;
-        return;
-    }
-    UpdateScrollBars();
     m_caret = m_anchor = Pos{std::max<qsizetype>(LineCount() - 1, 0), 0};
     m_goalColumn = -1;
+    m_endPending = true;
+    if (m_updateDepth > 0 || m_catchUpPosted)
+        return;
+    m_catchUpPosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_catchUpPosted = false;
+            ShowPendingEnd();
+        },
+        Qt::QueuedConnection);
+}
+
+void TLogMemo::ShowPendingEnd()
+{
+    if (!m_endPending)
+        return;
+    m_endPending = false;
+    UpdateScrollBars();
     verticalScrollBar()->setValue(verticalScrollBar()->maximum());
     horizontalScrollBar()->setValue(0);
     viewport()->update();
+}
+
+void TLogMemo::CatchUp() const
+{
+    if (m_endPending && m_updateDepth == 0)
+        const_cast<TLogMemo*>(this)->ShowPendingEnd();
 }
 
 QString TLogMemo::Text() const
@@ -353,11 +372,13 @@ void TLogMemo::UpdateScrollBars()
 
 qsizetype TLogMemo::TopLine() const
 {
+    CatchUp();
     return verticalScrollBar()->value();
 }
 
 int TLogMemo::LeftColumn() const
 {
+    CatchUp();
     return horizontalScrollBar()->value();
 }
 
@@ -380,6 +401,7 @@ QPoint TLogMemo::PointOf(Pos pos) const
 
 void TLogMemo::EnsureVisible(Pos pos)
 {
+    CatchUp();
     QScrollBar* v = verticalScrollBar();
     const int lines = VisibleLines();
     if (pos.line < v->value())
@@ -400,6 +422,7 @@ void TLogMemo::EnsureVisible(Pos pos)
 
 void TLogMemo::paintEvent(QPaintEvent*)
 {
+    CatchUp();
     QPainter p(viewport());
     p.setFont(font());
     const QPalette& pal = palette();
@@ -447,6 +470,7 @@ void TLogMemo::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
     UpdateScrollBars();
+    CatchUp();
 }
 
 void TLogMemo::changeEvent(QEvent* event)
@@ -478,6 +502,7 @@ void TLogMemo::focusOutEvent(QFocusEvent* event)
 
 void TLogMemo::keyPressEvent(QKeyEvent* event)
 {
+    CatchUp();
     if (event->matches(QKeySequence::Copy)) {
         CopyToClipboard();
         return;
@@ -549,6 +574,7 @@ void TLogMemo::mouseMoveEvent(QMouseEvent* event)
 {
     if (!(event->buttons() & Qt::LeftButton))
         return;
+    CatchUp();
     // Dragging past an edge scrolls that way, one step per move.
     const QPoint at = event->position().toPoint();
     const QRect area = viewport()->rect();

@@ -53,8 +53,10 @@ public:
     // at its end makes no extra empty line), such as a whole log at once.
     void AppendText(QStringView text);
 
-    // Brackets many appends: the scroll bars and the move to the end are done
-    // once, at the outermost EndUpdate.
+    // The view follows appended lines lazily: the scroll bars and the move to
+    // the end are done once, when the event loop next runs or something asks
+    // where the view stands (so a million single appends stay cheap). Inside
+    // BeginUpdate/EndUpdate they wait for the outermost EndUpdate.
     void BeginUpdate();
     void EndUpdate();
 
@@ -105,6 +107,9 @@ private:
     // Makes the stored text end with a break, so that a new line can follow.
     void CloseLastLine();
     void ContentAppended();
+    void ShowPendingEnd();
+    // Brings a view left behind by appends up to date before it is read.
+    void CatchUp() const;
     void UpdateMetrics();
     void UpdateScrollBars();
     Pos Clamped(Pos pos) const;
@@ -116,7 +121,8 @@ private:
     std::vector<qsizetype> m_starts;   // where each line begins in m_text
     int m_maxColumns = 0;              // the widest line, for the horizontal bar
     int m_updateDepth = 0;
-    bool m_appendedInUpdate = false;
+    bool m_endPending = false;         // lines appended, view not yet at the end
+    bool m_catchUpPosted = false;
 
     Pos m_anchor;
     Pos m_caret;
