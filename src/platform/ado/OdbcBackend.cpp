@@ -30,7 +30,9 @@ const SQLWCHAR* wide(const QString& s) { return reinterpret_cast<const SQLWCHAR*
 
 // The driver's diagnostic records, one line each, and whether one of them says
 // the link is gone (08S01 communication link failure, 08S02 physical link
-// closed, 08007 connection failure during a transaction).
+// closed, 08007 connection failure during a transaction) or the server is
+// going away (57P01-57P03, which the PostgreSQL driver passes on from the
+// server, as libpq does).
 struct Diagnostics {
     QString message;
     ConnectionLoss loss = ConnectionLoss::None;
@@ -56,6 +58,10 @@ Diagnostics diagnosticsOf(SQLSMALLINT type, SQLHANDLE handle)
         if (sqlState == QLatin1String("08S01") || sqlState == QLatin1String("08S02")
             || sqlState == QLatin1String("08007"))
             d.loss = ConnectionLoss::LinkBroken;
+        else if (d.loss == ConnectionLoss::None
+                 && (sqlState == QLatin1String("57P01") || sqlState == QLatin1String("57P02")
+                     || sqlState == QLatin1String("57P03")))
+            d.loss = ConnectionLoss::ServerShutdown;
         const QString line = QString::fromUtf16(reinterpret_cast<const char16_t*>(text.data()),
                                                 qMin<qsizetype>(length, qsizetype(text.size()) - 1)).trimmed();
         if (!line.isEmpty() && !lines.contains(line))

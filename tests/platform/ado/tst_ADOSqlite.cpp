@@ -3,27 +3,9 @@
 #include "AdoTest.h"
 #include <QTemporaryDir>
 #include <QtTest>
-#include <sqlite3.h>
 
 using namespace platform;
 
-namespace {
-
-// A value read with SQLite itself, beside the component.
-QString scalar(const QString& file, const char* sql)
-{
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* st = nullptr;
-    QString value = QStringLiteral("<%1>").arg(QString::fromUtf8(sqlite3_errmsg(db)));
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-        value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return value;
-}
-
-} // namespace
 
 class tst_ADOSqlite : public QObject {
     Q_OBJECT
@@ -109,7 +91,7 @@ private Q_SLOTS:
                                     "-- a comment between statements\r\n"
                                     "INSERT INTO t VALUES (2);\r\n"
                                     "/* and one at the end */  "));
-        QCOMPARE(scalar(file(QStringLiteral("batch.db")), "SELECT sum(x) FROM t"), QStringLiteral("3"));
+        QCOMPARE(sqliteScalar(file(QStringLiteral("batch.db")), "SELECT sum(x) FROM t"), QStringLiteral("3"));
     }
 
     // Each statement commits on its own: those before the failing one stay,
@@ -124,7 +106,7 @@ private Q_SLOTS:
                                                  "INSERT INTO t VALUES (3);"));
                  }),
                  QStringLiteral("no such table: fehlt"));
-        QCOMPARE(scalar(file(QStringLiteral("later.db")), "SELECT group_concat(x) FROM t"), QStringLiteral("1"));
+        QCOMPARE(sqliteScalar(file(QStringLiteral("later.db")), "SELECT group_concat(x) FROM t"), QStringLiteral("1"));
         QVERIFY(con.Connected());
     }
 
