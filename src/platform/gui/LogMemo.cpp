@@ -17,6 +17,8 @@ namespace platform {
 namespace {
 
 constexpr int kTabWidth = 8;
+// Text does not touch the frame, as in an edit control.
+constexpr int kMargin = 2;
 
 bool IsBreak(char16_t c) { return c == u'\r' || c == u'\n'; }
 
@@ -362,7 +364,7 @@ void TLogMemo::UpdateScrollBars()
     v->setPageStep(lines);
     v->setSingleStep(1);
 
-    const int columns = VisibleColumns(viewport()->width(), m_charWidth);
+    const int columns = VisibleColumns(viewport()->width() - kMargin, m_charWidth);
     QScrollBar* h = horizontalScrollBar();
     // One column more than the widest line, so that a caret at its end shows.
     h->setRange(0, ClampToInt(qsizetype(m_maxColumns) + 1 - columns));
@@ -388,14 +390,14 @@ TLogMemo::Pos TLogMemo::PosAt(QPoint point) const
         return Pos();
     const qsizetype row = point.y() < 0 ? -1 : point.y() / m_lineHeight;
     const qsizetype line = std::clamp<qsizetype>(TopLine() + row, 0, LineCount() - 1);
-    const qreal column = LeftColumn() + point.x() / m_charWidth;
+    const qreal column = LeftColumn() + (point.x() - kMargin) / m_charWidth;
     return Pos{line, IndexAtColumn(LineView(line), column)};
 }
 
 QPoint TLogMemo::PointOf(Pos pos) const
 {
     const qsizetype column = ColumnOf(LineView(pos.line), pos.index);
-    return QPoint(int(std::lround((column - LeftColumn()) * m_charWidth)),
+    return QPoint(kMargin + int(std::lround((column - LeftColumn()) * m_charWidth)),
                   int((pos.line - TopLine()) * m_lineHeight));
 }
 
@@ -410,7 +412,7 @@ void TLogMemo::EnsureVisible(Pos pos)
         v->setValue(ClampToInt(pos.line - lines + 1));
 
     QScrollBar* h = horizontalScrollBar();
-    const int columns = VisibleColumns(viewport()->width(), m_charWidth);
+    const int columns = VisibleColumns(viewport()->width() - kMargin, m_charWidth);
     const qsizetype column = ColumnOf(LineView(pos.line), pos.index);
     if (column < h->value())
         h->setValue(ClampToInt(column));
@@ -438,7 +440,7 @@ void TLogMemo::paintEvent(QPaintEvent*)
         const int y = int((i - top) * m_lineHeight);
         const QStringView line = LineView(i);
         const QString shown = ShownPart(line, left, columns);
-        const QPointF baseline(0, y + m_ascent);
+        const QPointF baseline(kMargin, y + m_ascent);
         p.setPen(pal.color(QPalette::Text));
         p.drawText(baseline, shown);
 
@@ -447,8 +449,8 @@ void TLogMemo::paintEvent(QPaintEvent*)
         const qsizetype first = i == from.line ? ColumnOf(line, from.index) : 0;
         // A selected line break shows as one selected cell after the line.
         const qsizetype last = i == to.line ? ColumnOf(line, to.index) : ColumnOf(line, line.size()) + 1;
-        const qreal x0 = std::max<qreal>((first - left) * m_charWidth, 0);
-        const qreal x1 = std::min<qreal>((last - left) * m_charWidth, width);
+        const qreal x0 = kMargin + std::max<qreal>((first - left) * m_charWidth, 0);
+        const qreal x1 = std::min<qreal>(kMargin + (last - left) * m_charWidth, width);
         if (x1 <= x0)
             continue;
         const QRectF band(x0, y, x1 - x0, m_lineHeight);
