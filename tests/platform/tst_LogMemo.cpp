@@ -59,7 +59,9 @@ private Q_SLOTS:
     void mouseDragCopiesRange_data();
     void mouseDragCopiesRange();
     void shiftClickExtends();
+    void dragPastEdgeScrolls();
     void keyboardMovesCaret();
+    void longLineScrollsSideways();
     void appendScrollsToEnd();
     void millionLinesScrollToEnd();
 };
@@ -239,6 +241,25 @@ void tst_LogMemo::shiftClickExtends()
     QCOMPARE(memo.SelectedText(), u"delta"_qs);
 }
 
+void tst_LogMemo::dragPastEdgeScrolls()
+{
+    TLogMemo memo;
+    Show(memo);
+    QStringList lines;
+    for (int i = 0; i < 100; ++i)
+        lines.append(u"Zeile %1"_qs.arg(i));
+    memo.SetText(lines.join(u"\n"));
+    QWidget* view = memo.viewport();
+    const QPoint below(10, view->height() + 20);
+    QTest::mousePress(view, Qt::LeftButton, {}, At(memo, Pos{0, 0}));
+    for (int i = 0; i < 5; ++i)
+        QTest::mouseMove(view, below);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, below);
+    QCOMPARE(memo.TopLine(), qsizetype(5));
+    QCOMPARE(memo.CaretPos().line, qsizetype(4 + memo.VisibleLines()));
+    QVERIFY(memo.SelectedText().startsWith(u"Zeile 0\r\nZeile 1\r\n"_qs));
+}
+
 void tst_LogMemo::keyboardMovesCaret()
 {
     TLogMemo memo;
@@ -278,6 +299,23 @@ void tst_LogMemo::keyboardMovesCaret()
     QCOMPARE(memo.CaretPos(), (Pos{0, 0}));
     QCOMPARE(memo.TopLine(), qsizetype(0));
     QCOMPARE(memo.SelectedText(), memo.Text());
+}
+
+void tst_LogMemo::longLineScrollsSideways()
+{
+    TLogMemo memo;
+    Show(memo);
+    memo.SetText(u"\t"_qs + QString(300, u'x') + u"!\r\nkurz"_qs);
+    QTest::keyClick(&memo, Qt::Key_End);
+    QCOMPARE(memo.CaretPos(), (Pos{0, 302}));
+    QVERIFY(memo.LeftColumn() > 0);
+    const int x = memo.PointOf(memo.CaretPos()).x();
+    QVERIFY(x >= 0 && x < memo.viewport()->width());
+    // The character left of the caret is the one shown there.
+    QCOMPARE(memo.PosAt(At(memo, Pos{0, 301})), (Pos{0, 301}));
+    QTest::keyClick(&memo, Qt::Key_Home, Qt::ShiftModifier);
+    QCOMPARE(memo.LeftColumn(), 0);
+    QCOMPARE(memo.SelectedText(), memo.Line(0));
 }
 
 void tst_LogMemo::appendScrollsToEnd()

@@ -590,7 +590,9 @@ void TLogMemo::mouseMoveEvent(QMouseEvent* event)
         h->setValue(h->value() - 1);
     else if (at.x() > area.right())
         h->setValue(h->value() + 1);
-    const QPoint inside(std::clamp(at.x(), 0, area.right()), std::clamp(at.y(), 0, area.bottom()));
+    // Past the bottom the caret goes to the last whole line shown, the one just scrolled in.
+    const QPoint inside(std::clamp(at.x(), 0, area.right()),
+                        std::clamp(at.y(), 0, VisibleLines() * m_lineHeight - 1));
     MoveCaret(PosAt(inside), true);
 }
 
