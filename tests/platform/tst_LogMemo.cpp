@@ -339,9 +339,11 @@ void tst_LogMemo::appendScrollsToEnd()
     memo.verticalScrollBar()->setValue(10);
     memo.horizontalScrollBar()->setValue(5);
     memo.AppendLines({u"a"_qs, u"b"_qs});
+    memo.AppendLine(u"Verbunden mit "_qs + memo.Line(0));
     QVERIFY(LastLineShown(memo));
     QCOMPARE(memo.LeftColumn(), 0);
-    QCOMPARE(memo.Line(memo.LineCount() - 1), u"b"_qs);
+    QCOMPARE(memo.Line(memo.LineCount() - 2), u"b"_qs);
+    QCOMPARE(memo.Line(memo.LineCount() - 1), u"Verbunden mit Zeile 0 "_qs);
 }
 
 void tst_LogMemo::millionLinesScrollToEnd()

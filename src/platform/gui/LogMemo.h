@@ -48,6 +48,8 @@ public:
     // one is one empty line) and shows the end of the log, as a memo does
     // whose lines are added to.
     void AppendLine(QStringView line);
+    // For a built text (a QStringBuilder expression becomes a QString, not a view).
+    void AppendLine(const QString& line) { AppendLine(QStringView(line)); }
     void AppendLines(const QStringList& lines);
     // Appends the lines of a text whose lines end at CR LF, CR or LF (a break
     // at its end makes no extra empty line), such as a whole log at once.
