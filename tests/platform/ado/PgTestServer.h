@@ -3,11 +3,15 @@
 // (ORN_PG_SOCKET, ORN_PG_PORT, ORN_PG_USER), or a private one from scripts/pg
 // for tests that stop or crash it. Without a server the tests fail on CI and
 // are skipped elsewhere.
+#include "AdoTest.h"
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <libpq-fe.h>
+#include <functional>
+#include <thread>
 
 struct PgTestServer {
     QString socket;
@@ -64,6 +68,36 @@ struct PgTestServer {
     }
 };
 
+// A server of a test's own, for the tests that stop or crash it; started on
+// first use, stopped at the end.
+class PrivatePgServer {
+public:
+    ~PrivatePgServer()
+    {
+        if (server.available())
+            PgTestServer::stop(m_dir.path(), QStringLiteral("immediate"));
+    }
+    // The reason when it cannot start.
+    QString start()
+    {
+        QString error;
+        if (!server.available())
+            server = PgTestServer::start(m_dir.path(), &error);
+        return error;
+    }
+    bool stop(const QString& mode)
+    {
+        const bool stopped = PgTestServer::stop(m_dir.path(), mode);
+        server = {};
+        return stopped;
+    }
+
+    PgTestServer server;
+
+private:
+    QTemporaryDir m_dir;
+};
+
 // Fails on CI, skips elsewhere.
 #define REQUIRE_PG(server, why)                                                   \
     do {                                                                          \
@@ -73,3 +107,57 @@ struct PgTestServer {
             QSKIP(qPrintable(QStringLiteral("no PostgreSQL server: ") + why));    \
         }                                                                         \
     } while (false)
+
+inline QByteArray libpqConninfo(const PgTestServer& s)
+{
+    return QStringLiteral("host=%1 port=%2 user=%3 dbname=postgres").arg(s.socket, s.port, s.user).toUtf8();
+}
+
+// One value read over a connection of its own, beside the component.
+inline QString scalar(const PgTestServer& s, const QByteArray& sql)
+{
+    PGconn* c = PQconnectdb(libpqConninfo(s).constData());
+    PGresult* r = PQexec(c, sql.constData());
+    const QString value = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1
+                              ? QString::fromUtf8(PQgetvalue(r, 0, 0))
+                              : QStringLiteral("<%1>").arg(QString::fromUtf8(PQerrorMessage(c)).trimmed());
+    PQclear(r);
+    PQfinish(c);
+    return value;
+}
+
+// Waits on a thread of its own until a statement holding `marker` runs in
+// another session, then hands that session's process id to `act`. The main
+// thread meanwhile sits in Execute.
+inline std::thread whenRunning(const PgTestServer& s, const QString& marker, std::function<void(int pid)> act)
+{
+    const QByteArray conninfo = libpqConninfo(s);
+    const QByteArray find = "SELECT pid FROM pg_stat_activity WHERE pid <> pg_backend_pid() AND state = 'active' AND query LIKE '%"
+                            + marker.toUtf8() + "%'";
+    return std::thread([conninfo, find, act] {
+        PGconn* c = PQconnectdb(conninfo.constData());
+        for (int i = 0; i < 400; ++i) {
+            PGresult* r = PQexec(c, find.constData());
+            const int pid = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1 ? atoi(PQgetvalue(r, 0, 0)) : 0;
+            PQclear(r);
+            if (pid) {
+                act(pid);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        PQfinish(c);
+    });
+}
+
+// Runs a long statement holding `marker` while `act` gets its server process
+// id on a second thread; the error the statement ends with.
+inline std::optional<platform::EDatabaseError> interrupted(platform::TADOConnection& con, const PgTestServer& s,
+                                                          const char* marker, std::function<void(int pid)> act)
+{
+    const QString m = QString::fromLatin1(marker);
+    std::thread helper = whenRunning(s, m, std::move(act));
+    const auto e = failureOf([&] { execute(con, QStringLiteral("SELECT pg_sleep(60) /* %1 */").arg(m)); });
+    helper.join();
+    return e;
+}

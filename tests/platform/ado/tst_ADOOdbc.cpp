@@ -4,6 +4,7 @@
 #include "PgTestServer.h"
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
 
 using namespace platform;
 
@@ -13,6 +14,7 @@ class tst_ADOOdbc : public QObject {
 
     QTemporaryDir m_dir;
     PgTestServer m_pg = PgTestServer::fromEnvironment();
+    PrivatePgServer m_private;
 
     QString file(const QString& name) const { return m_dir.filePath(name); }
 
@@ -111,6 +113,24 @@ private Q_SLOTS:
         QCOMPARE(e->Message(), QStringLiteral("FATAL: terminating connection due to administrator command;\n"
                                               "The connection has been lost"));
         QCOMPARE(e->Loss(), ConnectionLoss::ServerShutdown);
+        QVERIFY(!con.Connected());
+    }
+
+    // The driver reports a killed server process as 08S01.
+    void postgresDriverKilledBackend()
+    {
+        const QString why = m_private.start();
+        REQUIRE_PG(m_private.server, why);
+        const PgTestServer& pg = m_private.server;
+        TADOConnection con;
+        con.ConnectionString = QStringLiteral("Provider=MSDASQL;Driver=PostgreSQL Unicode;Servername=%1;Port=%2;"
+                                              "Database=postgres;UID=%3").arg(pg.socket, pg.port, pg.user);
+        con.Open();
+        const auto e = interrupted(con, pg, "ado-odbc-kill", [](int pid) { ::kill(pid, SIGKILL); });
+        QVERIFY(e);
+        QVERIFY2(e->Message().startsWith(QLatin1String("server closed the connection unexpectedly")),
+                 qPrintable(e->Message()));
+        QCOMPARE(e->Loss(), ConnectionLoss::LinkBroken);
         QVERIFY(!con.Connected());
     }
 

@@ -1,69 +1,11 @@
 // The connection component over libpq against real PostgreSQL servers.
 #include "PgTestServer.h"
-#include "AdoTest.h"
 #include <QtTest>
-#include <libpq-fe.h>
 #include <csignal>
-#include <functional>
-#include <thread>
 
 using namespace platform;
 
 namespace {
-
-QByteArray libpqConninfo(const PgTestServer& s)
-{
-    return QStringLiteral("host=%1 port=%2 user=%3 dbname=postgres").arg(s.socket, s.port, s.user).toUtf8();
-}
-
-// One value read over a connection of its own, beside the component.
-QString scalar(const PgTestServer& s, const QByteArray& sql)
-{
-    PGconn* c = PQconnectdb(libpqConninfo(s).constData());
-    PGresult* r = PQexec(c, sql.constData());
-    const QString value = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1
-                              ? QString::fromUtf8(PQgetvalue(r, 0, 0))
-                              : QStringLiteral("<%1>").arg(QString::fromUtf8(PQerrorMessage(c)).trimmed());
-    PQclear(r);
-    PQfinish(c);
-    return value;
-}
-
-// Waits on a thread of its own until a statement holding `marker` runs in
-// another session, then hands that session's process id to `act`. The main
-// thread meanwhile sits in Execute.
-std::thread whenRunning(const PgTestServer& s, const QString& marker, std::function<void(int pid)> act)
-{
-    const QByteArray conninfo = libpqConninfo(s);
-    const QByteArray find = "SELECT pid FROM pg_stat_activity WHERE pid <> pg_backend_pid() AND state = 'active' AND query LIKE '%"
-                            + marker.toUtf8() + "%'";
-    return std::thread([conninfo, find, act] {
-        PGconn* c = PQconnectdb(conninfo.constData());
-        for (int i = 0; i < 400; ++i) {
-            PGresult* r = PQexec(c, find.constData());
-            const int pid = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1 ? atoi(PQgetvalue(r, 0, 0)) : 0;
-            PQclear(r);
-            if (pid) {
-                act(pid);
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        }
-        PQfinish(c);
-    });
-}
-
-// Runs a long statement holding `marker` while `act` gets its server process
-// id on a second thread; the error the statement ends with.
-std::optional<EDatabaseError> interrupted(TADOConnection& con, const PgTestServer& s, const char* marker,
-                                          std::function<void(int pid)> act)
-{
-    const QString m = QString::fromLatin1(marker);
-    std::thread helper = whenRunning(s, m, std::move(act));
-    const auto e = failureOf([&] { execute(con, QStringLiteral("SELECT pg_sleep(60) /* %1 */").arg(m)); });
-    helper.join();
-    return e;
-}
 
 struct EventLog {
     QStringList events;
@@ -82,32 +24,7 @@ class tst_ADOPostgres : public QObject {
     Q_OBJECT
 
     PgTestServer m_shared = PgTestServer::fromEnvironment();
-    QTemporaryDir m_privateDir;
-    PgTestServer m_private;
-
-    // A server of this test's own, for the tests that stop or crash it; the
-    // reason when it cannot start.
-    QString startPrivate()
-    {
-        QString error;
-        if (!m_private.available())
-            m_private = PgTestServer::start(m_privateDir.path(), &error);
-        return error;
-    }
-
-    // After a crash the server restarts on its own and refuses connections
-    // until it has recovered.
-    static bool openWhenReady(TADOConnection& con)
-    {
-        for (int i = 0; i < 200 && !con.Connected(); ++i) {
-            try {
-                con.Open();
-            } catch (const EDatabaseError&) {
-                QTest::qWait(50);
-            }
-        }
-        return con.Connected();
-    }
+    PrivatePgServer m_private;
 
 private Q_SLOTS:
     void describesServerAndDatabase()
@@ -252,43 +169,38 @@ private Q_SLOTS:
         QVERIFY(log.events.isEmpty());
     }
 
-    void killedBackendIsBrokenLink()
-    {
-        const QString why = startPrivate();
-        REQUIRE_PG(m_private, why);
-        TADOConnection con;
-        con.ConnectionString = m_private.connectionString();
-        QVERIFY(openWhenReady(con));
-        const auto e = interrupted(con, m_private, "ado-kill", [](int pid) { ::kill(pid, SIGKILL); });
-        QVERIFY(e);
-        QVERIFY2(e->Message().contains(QLatin1String("server closed the connection unexpectedly")),
-                 qPrintable(e->Message()));
-        QCOMPARE(e->Loss(), ConnectionLoss::LinkBroken);
-        QVERIFY(!con.Connected());
-    }
-
     void fastShutdownIsServerShutdown()
     {
-        const QString why = startPrivate();
-        REQUIRE_PG(m_private, why);
+        const QString why = m_private.start();
+        REQUIRE_PG(m_private.server, why);
         TADOConnection con;
-        con.ConnectionString = m_private.connectionString();
-        QVERIFY(openWhenReady(con));
-        const QString dir = m_privateDir.path();
+        con.ConnectionString = m_private.server.connectionString();
+        con.Open();
         bool stopped = false;
-        const auto e = interrupted(con, m_private, "ado-shutdown", [&](int) { stopped = PgTestServer::stop(dir, QStringLiteral("fast")); });
+        const auto e = interrupted(con, m_private.server, "ado-shutdown",
+                                   [&](int) { stopped = m_private.stop(QStringLiteral("fast")); });
         QVERIFY(e);
         QCOMPARE(e->Message(), QStringLiteral("terminating connection due to administrator command"));
         QCOMPARE(e->Loss(), ConnectionLoss::ServerShutdown);
         QVERIFY(stopped);
         QVERIFY(!con.Connected());
-        m_private = {};
     }
 
-    void cleanupTestCase()
+    // Last: the server resets itself after a killed process, and a session
+    // opened before it has noticed would be ended with it.
+    void killedBackendIsBrokenLink()
     {
-        if (m_private.available())
-            PgTestServer::stop(m_privateDir.path(), QStringLiteral("immediate"));
+        const QString why = m_private.start();
+        REQUIRE_PG(m_private.server, why);
+        TADOConnection con;
+        con.ConnectionString = m_private.server.connectionString();
+        con.Open();
+        const auto e = interrupted(con, m_private.server, "ado-kill", [](int pid) { ::kill(pid, SIGKILL); });
+        QVERIFY(e);
+        QVERIFY2(e->Message().contains(QLatin1String("server closed the connection unexpectedly")),
+                 qPrintable(e->Message()));
+        QCOMPARE(e->Loss(), ConnectionLoss::LinkBroken);
+        QVERIFY(!con.Connected());
     }
 };
 
