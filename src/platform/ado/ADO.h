@@ -1,7 +1,22 @@
 #pragma once
 // The database connection and command components: a connection string by
-// OLE DB rules, opened over the client library its provider names (SQLite,
-// PostgreSQL, ODBC), and a command that executes whole batches.
+// OLE DB rules, opened over the client library its provider names, and a
+// command that executes whole batches.
+//
+//   Provider (any case, ".N" optional)   library      keys
+//   SQLite                               libsqlite3   Data Source (file, relative to BaseFolder; ":memory:")
+//   PostgreSQL, PGNP                     libpq        Data Source (host[,port]), Location (socket folder),
+//                                                     Initial Catalog, User ID, Password
+//   SQLOLEDB, SQLNCLI*, MSOLEDBSQL*      ODBC         Data Source, Initial Catalog, User ID, Password,
+//                                                     Integrated Security; driver: Microsoft's
+//                                                     "ODBC Driver N for SQL Server", else FreeTDS
+//   MSDASQL                              ODBC         Data Source (= DSN), Driver, User ID, Password,
+//                                                     Initial Catalog, Extended Properties, any other
+//                                                     key passed to the driver as written
+//
+// "Server Name": none for SQLite; the host for PostgreSQL ("localhost" for a
+// socket); SQL_SERVER_NAME of the ODBC driver. DefaultDatabase: the SQLite
+// file's name, current_database(), SQL_DATABASE_NAME.
 #include "platform/Exception.h"
 #include <QObject>
 #include <QString>
@@ -15,6 +30,10 @@ namespace platform {
 
 // Why a database error happened, as far as the backend can tell: the server
 // shutting down ends the program with exit code 2, a broken link with 3.
+// ServerShutdown: SQLSTATE 57P01-57P03 (libpq, or passed on by an ODBC
+// driver); note that PostgreSQL reports pg_terminate_backend as 57P01 too.
+// LinkBroken: libpq's connection bad after any other error (a killed server
+// process, a dropped network), ODBC SQLSTATE 08S01, 08S02, 08007.
 enum class ConnectionLoss { None, ServerShutdown, LinkBroken };
 
 class EDatabaseError : public Exception {

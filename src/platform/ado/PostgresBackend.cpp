@@ -118,7 +118,7 @@ private:
     PgConnection m_conn;
     QString m_server;
     QString m_database;
-    int m_timeout = 0;   // the server's default: none
+    int m_timeout = -1;   // unknown: a role or database may carry its own limit
 };
 
 } // namespace
