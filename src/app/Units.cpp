@@ -2,6 +2,7 @@
 #include "forms/KelForm.h"
 #include "forms/Kel_ini.h"
 #include "forms/kel_SHFolder.h"
+#include "db/orn9_ado.h"
 #include "lib/kel_tools.h"
 #include "lib/orn7_date.h"
 
@@ -20,6 +21,7 @@ void InitializeUnits()
     orn7_date::Initialize();     // reference date, read with the system's date format
     KelForm::Initialize();       // the control classes on which Enter stays Enter
     kel_tools::Initialize();     // process date format "dd.mm.yyyy", developer flag, log file
+    orn9_ado::Initialize();
 }
 
 void FinalizeUnits()
@@ -27,6 +29,7 @@ void FinalizeUnits()
     if (!initialized)
         return;
     initialized = false;
+    orn9_ado::Finalize();        // forgets the last batch text
     Kel_ini::Finalize();         // releases the shared settings file object
     KelForm::Finalize();
     orn7_date::Finalize();
