@@ -2,9 +2,16 @@
 
 namespace __progbuild {
 
-QString VersionText()
+namespace {
+constexpr int kRelease = 1;
+constexpr int kBuild = 475;
+} // namespace
+
+const QString& ProgrammVersion()
 {
-    return QStringLiteral("3.1.1.475");
+    static const QString version = QStringLiteral(" 3.1.") + QString::number(kRelease) + QLatin1Char('.')
+                                   + QString::number(kBuild);
+    return version;
 }
 
 } // namespace __progbuild

@@ -1,9 +1,12 @@
 #pragma once
-// The program's version text, shown in the window caption.
+// The program's version text, shown in the window caption after the program
+// name and printed by --version.
 #include <QString>
 
 namespace __progbuild {
 
-QString VersionText();
+// " 3.1.<release>.<build>", with the leading space the caption relies on to
+// stand two blanks after the program name. Built on the first call.
+const QString& ProgrammVersion();
 
 } // namespace __progbuild

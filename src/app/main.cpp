@@ -1,34 +1,107 @@
 // ornUDLScript: runs SQL script files against the database a data-link file names.
 #include "app/HeadlessRun.h"
+#include "app/Units.h"
 #include "app/__progbuild.h"
-#include "platform/CommandLine.h"
+#include "app/us_main.h"
+#include "platform/Services.h"
+#include "platform/forms/Application.h"
+#include "platform/gui/QtServices.h"
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
 #include <cstdio>
+
+namespace {
+
+// ORN_FIRST_PAINT=1 (bench/bench_window): once the main window has painted
+// for the first time, print the milliseconds since main began and end the
+// program normally, so that start-up can be timed from outside.
+class FirstPaintReport : public QObject {
+public:
+    explicit FirstPaintReport(const QElapsedTimer& sinceMain) : m_sinceMain(sinceMain) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!m_painted && event->type() == QEvent::Paint && widget && widget->isWindow()
+            && widget == platform::mainForm()) {
+            m_painted = true;
+            // The report waits until the whole window is painted and flushed.
+            QTimer::singleShot(0, qApp, [this] {
+                std::printf("first paint %.1f ms after main\n", double(m_sinceMain.nsecsElapsed()) / 1e6);
+                std::fflush(stdout);
+                QCoreApplication::quit();
+            });
+        }
+        return false;
+    }
+
+private:
+    const QElapsedTimer& m_sinceMain;
+    bool m_painted = false;
+};
+
+int headless(int argc, char* argv[], QCommandLineParser& parser)
+{
+    QCoreApplication app(argc, argv);
+    // --help and --version print and exit here.
+    parser.process(app);
+    const QStringList files = parser.positionalArguments();
+    if (files.size() != 2) {
+        std::fputs("ornUDLScript: --run erwartet UDLFILE und SQLFILE.\n", stderr);
+        return 1;
+    }
+    return app::HeadlessRun(files.at(0), files.at(1));
+}
+
+int window(int argc, char* argv[], const QElapsedTimer& sinceMain)
+{
+    app::InitializeUnits();
+    int exitCode = 0;
+    {
+        platform::TApplication application(argc, argv);
+        platform::installQtServices();
+        FirstPaintReport report(sinceMain);
+        if (qEnvironmentVariableIsSet("ORN_FIRST_PAINT"))
+            application.installEventFilter(&report);
+        exitCode = us_main::RunMainWindow(application);
+    }
+    app::FinalizeUnits();
+    return exitCode;
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
-    // Windows-style switches ("/Systemdatum=", "/8X6") are read by the units
-    // themselves; the parser only looks for the options of the headless mode.
-    QCoreApplication app(argc, argv);
+    QElapsedTimer sinceMain;
+    sinceMain.start();
     QCoreApplication::setApplicationName(QStringLiteral("ornUDLScript"));
-    QCoreApplication::setApplicationVersion(__progbuild::VersionText());
+    QCoreApplication::setApplicationVersion(__progbuild::ProgrammVersion().trimmed());
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Führt SQL-Skripte gegen die Datenbank einer UDL-Datei aus."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    parser.addOption({QStringLiteral("run"), QStringLiteral("Führt SQLFILE ohne Fenster gegen UDLFILE aus.")});
+    // "-8X6" is one unknown word, not the letters 8, X and 6.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption run(QStringLiteral("run"), QStringLiteral("Führt SQLFILE ohne Fenster gegen UDLFILE aus."));
+    parser.addOption(run);
     parser.addPositionalArgument(QStringLiteral("UDLFILE"), QStringLiteral("die UDL-Datei"));
     parser.addPositionalArgument(QStringLiteral("SQLFILE"), QStringLiteral("die SQL-Datei"));
-    parser.process(app);
-    if (parser.isSet(QStringLiteral("run"))) {
-        const QStringList files = parser.positionalArguments();
-        if (files.size() != 2) {
-            std::fputs("ornUDLScript: --run erwartet UDLFILE und SQLFILE.\n", stderr);
-            return 1;
-        }
-        return app::HeadlessRun(files.at(0), files.at(1));
-    }
-    parser.showHelp(0);
+
+    // The window's own switches ("/8X6", "/Systemdatum=...", also written
+    // with "-") are read by the units; here they are neither errors nor
+    // reasons to stop, so the arguments are only looked at, not judged.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    parser.parse(arguments);
+    if (parser.isSet(help) || parser.isSet(version) || parser.isSet(run))
+        return headless(argc, argv, parser);
+    return window(argc, argv, sinceMain);
 }

@@ -10,6 +10,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <libpq-fe.h>
+#include <chrono>
+#include <thread>
+#include <libpq-fe.h>
 #include <functional>
 #include <thread>
 
@@ -60,6 +63,27 @@ struct PgTestServer {
                 server.user = value;
         }
         return server;
+    }
+
+    // The process id of the session running a statement that holds marker;
+    // 0 when none shows up within 20 seconds. Safe to call from any thread.
+    int sessionRunning(const QByteArray& marker) const
+    {
+        const QByteArray conninfo = QStringLiteral("host=%1 port=%2 user=%3 dbname=postgres").arg(socket, port, user).toUtf8();
+        const QByteArray find = "SELECT pid FROM pg_stat_activity WHERE pid <> pg_backend_pid() AND state = 'active' "
+                                "AND query LIKE '%" + marker + "%'";
+        PGconn* c = PQconnectdb(conninfo.constData());
+        int pid = 0;
+        for (int tries = 0; !pid && tries < 800; ++tries) {
+            PGresult* r = PQexec(c, find.constData());
+            if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1)
+                pid = atoi(PQgetvalue(r, 0, 0));
+            PQclear(r);
+            if (!pid)
+                std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        PQfinish(c);
+        return pid;
     }
 
     static bool stop(const QString& dir, const QString& mode)

@@ -1,0 +1,304 @@
+#include "app/us_main.h"
+#include "app/__progbuild.h"
+#include "controls/edit/kelButtonEdit.h"
+#include "db/orn9_ado.h"
+#include "forms/orn7_Parameter.h"
+#include "lib/kel_tools.h"
+#include "platform/CommandLine.h"
+#include "platform/Exception.h"
+#include "platform/ProgramEnd.h"
+#include "platform/TextFile.h"
+#include "platform/forms/Action.h"
+#include "platform/forms/Application.h"
+#include "platform/forms/Components.h"
+#include "platform/gui/LogMemo.h"
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using platform::Own;
+
+namespace {
+
+constexpr int kSaved = 99;
+
+// A panel of the layout; the bevelled one draws a raised edge.
+QFrame* panel(QWidget* parent, bool bevel)
+{
+    auto* p = new QFrame(parent);
+    if (bevel)
+        p->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    return p;
+}
+
+// A file group: the edit's panel fills what the right-aligned button panel leaves.
+QGroupBox* fileGroup(QWidget* parent, const QString& caption, int height, QFrame*& client, QFrame*& right, int rightWidth)
+{
+    auto* group = new QGroupBox(caption, parent);
+    group->setFixedHeight(height);
+    auto* row = new QHBoxLayout(group);
+    row->setContentsMargins(2, 0, 2, 2);
+    row->setSpacing(0);
+    client = panel(group, false);
+    right = panel(group, false);
+    right->setFixedWidth(rightWidth);
+    row->addWidget(client, 1);
+    row->addWidget(right);
+    return group;
+}
+
+// A control at its designed place in its panel, owned by the window.
+template <class W>
+W* placed(QObject* owner, W* control, const QString& name, const QRect& geometry)
+{
+    control->setGeometry(geometry);
+    return Own(owner, control, name);
+}
+
+// The file edits are saved with the window (tag 99) and browse with a filter.
+kelButtonEdit::TkelFileEdit* fileEdit(QObject* owner, QWidget* panel, const QString& name, const QString& filter)
+{
+    auto* edit = placed(owner, new kelButtonEdit::TkelFileEdit(panel), name, {8, 10, 317, 21});
+    edit->Dialog()->SetFilter(filter);
+    platform::SetTag(edit, kSaved);
+    return edit;
+}
+
+} // namespace
+
+Tam_Main::Tam_Main(QWidget* parent)
+    : TKelForm(parent)
+{
+    setObjectName(QStringLiteral("am_Main"));
+    setWindowTitle(QStringLiteral("am_Main"));
+    QFont tahoma(QStringLiteral("Tahoma"));
+    tahoma.setStyleHint(QFont::SansSerif);
+    tahoma.setPixelSize(11);
+    setFont(tahoma);
+    resize(793, 282);
+    move(0, 0);
+
+    // Created in tab order: Qt's focus chain follows creation.
+    me = Own(this, new platform::TLogMemo(this), QStringLiteral("me"));
+
+    GroupBox1 = Own(this, fileGroup(this, QStringLiteral("UDL-Datei"), 59, Panel2, Panel1, 86), QStringLiteral("GroupBox1"));
+    Own(this, Panel1, QStringLiteral("Panel1"));
+    Own(this, Panel2, QStringLiteral("Panel2"));
+    Button1 = placed(this, new QPushButton(Panel1), QStringLiteral("Button1"), {0, 8, 75, 25});
+    ed_UDL = fileEdit(this, Panel2, QStringLiteral("ed_UDL"), QStringLiteral("UDL-Dateien|*.UDL"));
+
+    GroupBox2 = Own(this, fileGroup(this, QStringLiteral("SQL-Datei"), 62, Panel5, Panel4, 169), QStringLiteral("GroupBox2"));
+    Own(this, Panel4, QStringLiteral("Panel4"));
+    Own(this, Panel5, QStringLiteral("Panel5"));
+    Button2 = placed(this, new QPushButton(Panel4), QStringLiteral("Button2"), {82, 10, 75, 25});
+    Button3 = placed(this, new QPushButton(Panel4), QStringLiteral("Button3"), {1, 10, 75, 25});
+    ed_SQL = fileEdit(this, Panel5, QStringLiteral("ed_SQL"), QStringLiteral("SQL-Dateien|*.SQL"));
+
+    Panel3 = Own(this, panel(this, true), QStringLiteral("Panel3"));
+    Panel3->setFixedHeight(44);
+    bb_Exec = placed(this, new QPushButton(Panel3), QStringLiteral("bb_Exec"), {9, 10, 317, 25});
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    for (QWidget* top : {static_cast<QWidget*>(GroupBox1), static_cast<QWidget*>(GroupBox2), static_cast<QWidget*>(Panel3)})
+        column->addWidget(top);
+    column->addWidget(me, 1);
+    setTabOrder(me, Button1);
+    setTabOrder(Button1, ed_UDL);
+    setTabOrder(ed_UDL, Button2);
+    setTabOrder(Button2, Button3);
+    setTabOrder(Button3, ed_SQL);
+    setTabOrder(ed_SQL, bb_Exec);
+
+    par = Own(this, new TornParameter, QStringLiteral("par"));
+    par->TagInclusive = kSaved;
+    par->TagExclusive = 0;
+    par->FormPosSizeSave = true;
+    par->OnBeforeLaden = [this](QObject* s) { parBeforeLaden(s); };
+    par->OnAfterLaden = [this](QObject* s) { parAfterLaden(s); };
+
+    const auto action = [this](const QString& name, const QString& caption, void (Tam_Main::*handler)(QObject*)) {
+        auto* a = Own(this, new platform::TAction(this), name);
+        a->SetCaption(caption);
+        a->OnExecute = [this, handler](QObject* s) { (this->*handler)(s); };
+        return a;
+    };
+    ax_Verbinden = action(QStringLiteral("ax_Verbinden"), QStringLiteral("Verbinden"), &Tam_Main::ax_VerbindenExecute);
+    ax_SQLExec = action(QStringLiteral("ax_SQLExec"), QStringLiteral("SQL Ausführen"), &Tam_Main::ax_SQLExecExecute);
+    ax_Anzeigen = action(QStringLiteral("ax_Anzeigen"), QStringLiteral("Anzeigen"), &Tam_Main::ax_AnzeigenExecute);
+    ax_Bearbeiten = action(QStringLiteral("ax_Bearbeiten"), QStringLiteral("Bearbeiten"), &Tam_Main::ax_BearbeitenExecute);
+    platform::BindAction(Button1, ax_Verbinden);
+    platform::BindAction(Button3, ax_Bearbeiten);
+    platform::BindAction(Button2, ax_Anzeigen);
+    platform::BindAction(bb_Exec, ax_SQLExec);
+
+    con = Own(this, new platform::TADOConnection(this), QStringLiteral("con"));
+    con->BeforeConnect = [this](QObject* s) { conBeforeConnect(s); };
+    con->AfterConnect = [this](QObject* s) { conAfterConnect(s); };
+    con->BeforeDisconnect = [this](QObject* s) { conBeforeDisconnect(s); };
+    con->AfterDisconnect = [this](QObject* s) { conAfterDisconnect(s); };
+    cmd = Own(this, new platform::TADOCommand(this), QStringLiteral("cmd"));
+    cmd->Connection = con;
+
+    OnAfterCreate = [this](QObject* s) { KelFormAfterCreate(s); };
+    OnResize = [this](QObject* s) { KelFormResize(s); };
+}
+
+Tam_Main::~Tam_Main()
+{
+    // A destructor must not throw: what fails here can only be shown.
+    try {
+        Destroy();
+    } catch (const platform::Exception& e) {
+        platform::TApplication::ShowException(e.Message());
+    } catch (const std::exception& e) {
+        platform::TApplication::ShowException(QString::fromUtf8(e.what()));
+    } catch (const platform::ProgramTermination&) {
+        // The program is ending already.
+    }
+    // The connection's events refer to the window, whose parts go first.
+    con->BeforeConnect = con->AfterConnect = con->BeforeDisconnect = con->AfterDisconnect = nullptr;
+    OnResize = nullptr;
+}
+
+void Tam_Main::closeEvent(QCloseEvent* e)
+{
+    TKelForm::closeEvent(e);
+    if (e->isAccepted())
+        Destroy();
+}
+
+void Tam_Main::Destroy()
+{
+    if (m_destroyed)
+        return;
+    m_destroyed = true;
+    KelFormDestroy(this);
+}
+
+void Tam_Main::KelFormAfterCreate(QObject*)
+{
+    m_loading = true;
+    par->Laden();
+    cmd->CommandTimeout = 0;
+}
+
+void Tam_Main::KelFormDestroy(QObject*)
+{
+    con->Close();
+    par->Speichern();
+}
+
+// Each keeps to its right the margin it has to its left.
+void Tam_Main::KelFormResize(QObject*)
+{
+    for (QWidget* w : {static_cast<QWidget*>(ed_UDL), static_cast<QWidget*>(ed_SQL), static_cast<QWidget*>(bb_Exec)})
+        w->resize(w->parentWidget()->width() - 2 * w->x(), w->height());
+}
+
+void Tam_Main::parBeforeLaden(QObject*)
+{
+    SetPosition(platform::poDesktopCenter);
+    setWindowTitle(platform::ProgramBaseName() + QLatin1Char(' ') + __progbuild::ProgrammVersion());
+    me->Clear();
+}
+
+void Tam_Main::parAfterLaden(QObject*)
+{
+    m_loading = false;
+}
+
+void Tam_Main::conBeforeConnect(QObject*)
+{
+    ax_Verbinden->SetEnabled(false);
+}
+
+void Tam_Main::conAfterConnect(QObject*)
+{
+    me->AppendLine(QStringLiteral("Verbunden mit ") + orn9_ado::VerbindungsBeschreibung(con));
+    ax_Verbinden->SetEnabled(true);
+    ax_Verbinden->SetCaption(QStringLiteral("Trennen"));
+}
+
+void Tam_Main::conBeforeDisconnect(QObject*)
+{
+    me->AppendLine(QStringLiteral("Verbindung getrennt zu ") + orn9_ado::VerbindungsBeschreibung(con));
+}
+
+void Tam_Main::conAfterDisconnect(QObject*)
+{
+    ax_Verbinden->SetEnabled(true);
+    ax_Verbinden->SetCaption(QStringLiteral("Verbinden"));
+}
+
+void Tam_Main::ax_VerbindenExecute(QObject*)
+{
+    if (m_loading)
+        return;
+    if (con->Connected())
+        con->Close();
+    else if (!ed_UDL->text().isEmpty())
+        orn9_ado::UDLVerbinden(con, ed_UDL->text(), true);
+}
+
+void Tam_Main::ax_SQLExecExecute(QObject*)
+{
+    m_runner.ax_SQLExecExecute();
+}
+
+void Tam_Main::ax_AnzeigenExecute(QObject*)
+{
+    const QString file = ed_SQL->text();
+    if (kel_tools::DateiVorhanden(file, true))
+        me->SetText(platform::ReadTextFile(file));
+}
+
+void Tam_Main::ax_BearbeitenExecute(QObject*)
+{
+    const QString file = ed_SQL->text();
+    if (kel_tools::DateiVorhanden(file, true))
+        kel_tools::ornDateiStarten(file, true);
+}
+
+QString Tam_Main::UDLFileName()
+{
+    return ed_UDL->text();
+}
+
+QString Tam_Main::SQLFileName()
+{
+    return ed_SQL->text();
+}
+
+void Tam_Main::AppendLog(const app::ScriptLog& log)
+{
+    me->BeginUpdate();
+    log.ForEachLine([this](QStringView line) { me->AppendLine(line); });
+    me->EndUpdate();
+}
+
+void Tam_Main::SetRunActionsEnabled(bool enabled)
+{
+    for (platform::TAction* a : {ax_SQLExec, ax_Verbinden, ax_Anzeigen})
+        a->SetEnabled(enabled);
+}
+
+namespace us_main {
+
+int RunMainWindow(platform::TApplication& application)
+{
+    auto* am_Main = new Tam_Main;
+    application.SetMainForm(am_Main);
+    const int exitCode = application.Run();
+    // Closing the window ended the loop, or a program-end request did; either
+    // way the window goes now, with its destroy handling if it has not run.
+    application.SetMainForm(nullptr);
+    delete am_Main;
+    return exitCode;
+}
+
+} // namespace us_main

@@ -1,0 +1,495 @@
+// The main window as a user meets it: real key presses and clicks on an
+// offscreen desktop, the settings file in a temporary home, every box and
+// shell call captured. The test program runs under the application object
+// of the window program, so errors reach its top-level handling.
+#include "CapturingServices.h"
+#include "DataLinkFiles.h"
+#include "PgTestServer.h"
+#include "TestFiles.h"
+#include "app/Units.h"
+#include "app/__progbuild.h"
+#include "app/us_main.h"
+#include "controls/edit/kelButtonEdit.h"
+#include "forms/Kel_ini.h"
+#include "forms/kel_SHFolder.h"
+#include "platform/CommandLine.h"
+#include "platform/IniFile.h"
+#include "platform/ado/ADO.h"
+#include "platform/forms/Action.h"
+#include "platform/forms/Application.h"
+#include "platform/forms/Components.h"
+#include "platform/gui/LogMemo.h"
+#include "forms/orn7_Parameter.h"
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+#include <thread>
+
+using namespace platform;
+
+namespace {
+
+const QString kSection = QStringLiteral("Tam_Main");
+
+QString settingsFile()
+{
+    return Kel_ini::KelIniFile().FileName();
+}
+
+QString setting(const QString& key)
+{
+    TIniFile file(settingsFile());
+    return file.ReadString(kSection, key, QStringLiteral("<fehlt>"));
+}
+
+// Types a text into an edit as the user would: select what is there, then the keys.
+void type(QLineEdit* edit, const QString& text)
+{
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+}
+
+void click(QPushButton* button)
+{
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+QStringList logLines(const Tam_Main& w)
+{
+    QStringList lines;
+    for (qsizetype i = 0; i < w.me->LineCount(); ++i)
+        lines.append(w.me->Line(i));
+    return lines;
+}
+
+QStringList fileLines(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    if (lines.last().isEmpty())
+        lines.removeLast();
+    for (QString& l : lines)
+        if (l.endsWith(QLatin1Char('\r')))
+            l.chop(1);
+    return lines;
+}
+
+} // namespace
+
+class tst_us_main : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<CapturingServices> m_services;
+
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+    // A window as the program starts it: shown, active, its state loaded.
+    std::unique_ptr<Tam_Main> start()
+    {
+        auto w = std::make_unique<Tam_Main>();
+        // As in the program: the window is the main form (boxes, shell, small-screen rule).
+        setMainForm(w.get());
+        w->show();
+        w->activateWindow();
+        [&] { QVERIFY(QTest::qWaitForWindowActive(w.get())); }();
+        [&] { QTRY_VERIFY(w->windowTitle() != QLatin1String("am_Main") && !w->Loading()); }();
+        return w;
+    }
+
+    // The example data-link file and script, copied beside the test's files.
+    void copyExample()
+    {
+        const QString examples = qEnvironmentVariable("ORN_SOURCE_DIR") + QStringLiteral("/examples/");
+        for (const char* name : {"example.udl", "example.sql", "example.db"}) {
+            QFile::remove(path(QLatin1String(name)));
+            QVERIFY(QFile::copy(examples + QLatin1String(name), path(QLatin1String(name))));
+            QFile::setPermissions(path(QLatin1String(name)), QFile::ReadOwner | QFile::WriteOwner);
+        }
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        QVERIFY(m_dir.isValid());
+        const QString home = path(QStringLiteral("home"));
+        qputenv("HOME", home.toUtf8());
+        qputenv("XDG_DATA_HOME", (home + QStringLiteral("/data")).toUtf8());
+        qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/config")).toUtf8());
+        SetCommandLine({QStringLiteral("ornUDLScript")});
+        kel_SHFolder::SetProgramPath(path(QStringLiteral("bin/ornUDLScript")));
+        app::InitializeUnits();
+        Kel_ini::Initialize();
+        m_services = std::make_unique<CapturingServices>();
+    }
+
+    void cleanup()
+    {
+        m_services.reset();
+        app::FinalizeUnits();
+        kel_SHFolder::SetProgramPath(QString());
+        SetCommandLine({});
+        QDir(m_dir.path()).removeRecursively();
+        QDir().mkpath(m_dir.path());
+    }
+
+    void version()
+    {
+        QCOMPARE(__progbuild::ProgrammVersion(), QStringLiteral(" 3.1.1.475"));
+    }
+
+    // The log pane first, then the connect button, the data-link edit, the
+    // show and edit buttons, the script edit and the run button, round again.
+    void tabOrder()
+    {
+        auto w = start();
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->me));
+        const QList<QWidget*> order{w->Button1, w->ed_UDL, w->Button2, w->Button3, w->ed_SQL, w->bb_Exec, w->me};
+        for (QWidget* expected : order) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), expected);
+        }
+        QCOMPARE(w->Button2->text(), QStringLiteral("Anzeigen"));
+        QCOMPARE(w->Button3->text(), QStringLiteral("Bearbeiten"));
+    }
+
+    void firstStart()
+    {
+        QVERIFY(!QFile::exists(settingsFile()));
+        auto w = start();
+        QCOMPARE(w->windowTitle(), QStringLiteral("tst_us_main  3.1.1.475"));
+        QCOMPARE(w->windowTitle(), ProgramBaseName() + QStringLiteral("  3.1.1.475"));
+        QCOMPARE(w->size(), QSize(793, 282));
+        QCOMPARE(w->frameGeometry().center(), w->screen()->availableGeometry().center());
+        QCOMPARE(w->ed_UDL->text(), QString());
+        QCOMPARE(w->ed_SQL->text(), QString());
+        QCOMPARE(w->me->LineCount(), qsizetype(0));
+        QCOMPARE(w->cmd->CommandTimeout, 0);
+        QVERIFY(!w->con->Connected());
+
+        QCOMPARE(w->GroupBox1->title(), QStringLiteral("UDL-Datei"));
+        QCOMPARE(w->GroupBox2->title(), QStringLiteral("SQL-Datei"));
+        QCOMPARE(w->Button1->text(), QStringLiteral("Verbinden"));
+        QCOMPARE(w->bb_Exec->text(), QStringLiteral("SQL Ausführen"));
+        QCOMPARE(w->ed_UDL->Dialog()->Filter(), QStringLiteral("UDL-Dateien|*.UDL"));
+        QCOMPARE(w->ed_SQL->Dialog()->Filter(), QStringLiteral("SQL-Dateien|*.SQL"));
+        QCOMPARE(w->Button1->geometry(), QRect(0, 8, 75, 25));
+        QCOMPARE(w->Button3->geometry(), QRect(1, 10, 75, 25));
+        QCOMPARE(w->Button2->geometry(), QRect(82, 10, 75, 25));
+        QCOMPARE(w->GroupBox1->height(), 59);
+        QCOMPARE(w->GroupBox2->height(), 62);
+        QCOMPARE(w->Panel3->height(), 44);
+        QCOMPARE(w->Panel1->width(), 86);
+        QCOMPARE(w->Panel4->width(), 169);
+        QCOMPARE(w->me->geometry().top(), 59 + 62 + 44);
+        QCOMPARE(w->me->font().pixelSize(), 13);
+        QCOMPARE(w->font().pixelSize(), 11);
+        // Only the two file names are kept; the store's tag rules pick them.
+        QStringList saved;
+        for (QObject* c : Components(w.get()))
+            if (w->par->Selected(c))
+                saved.append(c->objectName());
+        QCOMPARE(saved, (QStringList{QStringLiteral("ed_UDL"), QStringLiteral("ed_SQL")}));
+    }
+
+    // Each stretched control keeps to its right the margin it has to its left.
+    void resizeKeepsMargins()
+    {
+        auto w = start();
+        for (int width : {793, 1100, 500}) {
+            w->resize(width, 300);
+            for (QWidget* c : {static_cast<QWidget*>(w->ed_UDL), static_cast<QWidget*>(w->ed_SQL), static_cast<QWidget*>(w->bb_Exec)}) {
+                QCOMPARE(c->x() + c->width() + c->x(), c->parentWidget()->width());
+            }
+        }
+        QCOMPARE(w->bb_Exec->x(), 9);
+        QCOMPARE(w->ed_UDL->x(), 8);
+    }
+
+    void secondStart()
+    {
+        const QString udl = path(QStringLiteral("Lager Ä.udl"));
+        const QString sql = path(QStringLiteral("skript.sql"));
+        {
+            auto w = start();
+            type(w->ed_UDL, udl);
+            type(w->ed_SQL, sql);
+            w->setGeometry(40, 30, 700, 400);
+            QVERIFY(w->close());
+            QCOMPARE(setting(QStringLiteral("ed_UDL")), udl);
+            QCOMPARE(setting(QStringLiteral("ed_SQL")), sql);
+        }
+        auto w = start();
+        QCOMPARE(w->ed_UDL->text(), udl);
+        QCOMPARE(w->ed_SQL->text(), sql);
+        QCOMPARE(w->geometry(), QRect(40, 30, 700, 400));
+        QVERIFY(m_services->messages.isEmpty());
+    }
+
+    void maximizedComesBack()
+    {
+        {
+            auto w = start();
+            w->showMaximized();
+            QTRY_VERIFY(w->isMaximized());
+            w->close();
+            QCOMPARE(setting(QStringLiteral("__MAXIMIZED")), QStringLiteral("1"));
+        }
+        auto w = start();
+        QTRY_VERIFY(w->isMaximized());
+    }
+
+    // The small-screen switch: 800 x 600 whatever was saved, and the
+    // placement is not kept; the file names are.
+    void smallScreen()
+    {
+        writeBytes(settingsFile(), "[Tam_Main]\r\n__TOP=10\r\n__LEFT=20\r\n__WIDTH=1000\r\n__HEIGHT=500\r\ned_UDL=a.udl\r\n");
+        SetCommandLine({QStringLiteral("ornUDLScript"), QStringLiteral("/8X6")});
+        auto w = start();
+        QCOMPARE(w->size(), QSize(800, 600));
+        QCOMPARE(w->ed_UDL->text(), QStringLiteral("a.udl"));
+        w->close();
+        QCOMPARE(setting(QStringLiteral("__WIDTH")), QStringLiteral("<fehlt>"));
+        QCOMPARE(setting(QStringLiteral("ed_UDL")), QStringLiteral("a.udl"));
+    }
+
+    // A settings file that cannot be written: the save's error reaches the
+    // top-level error box when the window closes, the file keeps every byte.
+    void readOnlySettings()
+    {
+        const QByteArray before = "[Tam_Main]\r\ned_UDL=alt.udl\r\ned_SQL=alt.sql\r\n";
+        writeBytes(settingsFile(), before);
+        QVERIFY(QFile::setPermissions(settingsFile(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        auto w = start();
+        QCOMPARE(w->ed_UDL->text(), QStringLiteral("alt.udl"));
+        type(w->ed_UDL, QStringLiteral("neu.udl"));
+        w->close();
+        QVERIFY(!w->isVisible());
+        QCOMPARE(m_services->messages.size(), 1);
+        QCOMPARE(m_services->messages.first().type, MsgDlgType::Error);
+        QCOMPARE(m_services->messages.first().text, QStringLiteral("In %1 kann nicht geschrieben werden").arg(settingsFile()));
+        QCOMPARE(readBytes(settingsFile()), before);
+        w.reset();   // the destroy handling ran once: no second box
+        QCOMPARE(m_services->messages.size(), 1);
+    }
+
+    void connectAndDisconnect()
+    {
+        copyExample();
+        auto w = start();
+        type(w->ed_UDL, path(QStringLiteral("example.udl")));
+        bool offWhileConnecting = false;
+        const auto after = w->con->AfterConnect;
+        w->con->AfterConnect = [&](QObject* s) {
+            offWhileConnecting = !w->ax_Verbinden->Enabled();
+            after(s);
+        };
+        click(w->Button1);
+        QVERIFY(w->con->Connected());
+        QVERIFY(offWhileConnecting);
+        QCOMPARE(w->Button1->text(), QStringLiteral("Trennen"));
+        click(w->Button1);
+        QVERIFY(!w->con->Connected());
+        QCOMPARE(w->Button1->text(), QStringLiteral("Verbinden"));
+        QVERIFY(w->Button1->isEnabled());
+        QCOMPARE(logLines(*w), (QStringList{QStringLiteral("Verbunden mit example.db"),
+                                            QStringLiteral("Verbindung getrennt zu example.db")}));
+        QVERIFY(m_services->messages.isEmpty());
+    }
+
+    void connectWithEmptyEditDoesNothing()
+    {
+        auto w = start();
+        click(w->Button1);
+        QVERIFY(!w->con->Connected());
+        QCOMPARE(w->Button1->text(), QStringLiteral("Verbinden"));
+        QCOMPARE(w->me->LineCount(), qsizetype(0));
+        QVERIFY(m_services->messages.isEmpty());
+        QCOMPARE(m_services->beeps, 0);
+    }
+
+    // "Anzeigen" replaces the log with the script; the run appends below it,
+    // connecting first, and leaves the actions and the cursor as they were.
+    void showThenRunExample()
+    {
+        copyExample();
+        const QString sql = path(QStringLiteral("example.sql"));
+        auto w = start();
+        w->me->AppendLine(u"vorher");
+        type(w->ed_UDL, path(QStringLiteral("example.udl")));
+        type(w->ed_SQL, sql);
+        click(w->Button2);
+        const QStringList script = fileLines(sql);
+        QVERIFY(script.size() > 10);
+        QCOMPARE(logLines(*w), script);
+
+        click(w->bb_Exec);
+        QVERIFY(m_services->messages.isEmpty());
+        const QStringList log = logLines(*w);
+        QCOMPARE(log.mid(0, script.size()), script);
+        QCOMPARE(log.at(script.size()), QStringLiteral("Verbunden mit example.db"));
+        QCOMPARE(log.mid(script.size() + 1, 3), script.mid(0, 3));
+        QCOMPARE(log.last(), sql + QStringLiteral(" abgearbeitet."));
+        QCOMPARE(log.count(QString(60, u'-')), script.count(QStringLiteral("GO")));
+        QVERIFY(w->con->Connected());
+        for (TAction* a : {w->ax_SQLExec, w->ax_Verbinden, w->ax_Anzeigen, w->ax_Bearbeiten})
+            QVERIFY(a->Enabled());
+        QCOMPARE(m_services->currentCursor, int(crDefault));
+        QVERIFY(m_services->cursorHistory.contains(int(crSQLWait)));
+        QVERIFY(m_services->hintHistory.contains(QStringLiteral("SQL-Anfrage wird bearbeitet ...")));
+    }
+
+    // The batch's own box, then the top-level one with the error's message;
+    // the run stops there and the window stays usable.
+    void failedBatch()
+    {
+        copyExample();
+        const QString sql = writeTestFile(path(QStringLiteral("kaputt.sql")), "SELECT 1\nGO\nSELEC kaputt\nGO\nSELECT 2\nGO\n");
+        auto w = start();
+        type(w->ed_UDL, path(QStringLiteral("example.udl")));
+        type(w->ed_SQL, sql);
+        click(w->bb_Exec);
+        QCOMPARE(m_services->messages.size(), 2);
+        const MessageRequest batchBox = m_services->messages.at(0);
+        const MessageRequest topLevel = m_services->messages.at(1);
+        QVERIFY2(batchBox.text.startsWith(QStringLiteral("Fehler bei SQL-Anweisung \r")), qPrintable(batchBox.text));
+        QVERIFY(batchBox.text.contains(QStringLiteral("SELEC kaputt")));
+        QCOMPARE(topLevel.type, MsgDlgType::Error);
+        QVERIFY2(topLevel.text.contains(QStringLiteral("syntax error")), qPrintable(topLevel.text));
+        QVERIFY(!topLevel.text.startsWith(QStringLiteral("Fehler bei SQL-Anweisung")));
+        const QStringList log = logLines(*w);
+        QCOMPARE(log.last(), QString(60, u'-'));
+        QVERIFY(!log.contains(QStringLiteral("SELECT 2")));
+        for (TAction* a : {w->ax_SQLExec, w->ax_Verbinden, w->ax_Anzeigen})
+            QVERIFY(a->Enabled());
+        QCOMPARE(m_services->currentCursor, int(crDefault));
+    }
+
+    void editOpensScript()
+    {
+        const QString sql = writeTestFile(path(QStringLiteral("s.sql")), "SELECT 1\n");
+        auto w = start();
+        type(w->ed_SQL, sql);
+        click(w->Button3);
+        QCOMPARE(m_services->shellCalls.size(), 1);
+        QCOMPARE(m_services->shellCalls.first().file, sql);
+        QVERIFY(m_services->messages.isEmpty());
+    }
+
+    void missingScript_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("Anzeigen") << QStringLiteral("Button2");
+        QTest::newRow("Bearbeiten") << QStringLiteral("Button3");
+        QTest::newRow("SQL Ausführen") << QStringLiteral("bb_Exec");
+    }
+
+    void missingScript()
+    {
+        QFETCH(QString, button);
+        copyExample();
+        const QString missing = path(QStringLiteral("fehlt.sql"));
+        auto w = start();
+        w->me->AppendLine(u"bleibt");
+        type(w->ed_UDL, path(QStringLiteral("example.udl")));
+        type(w->ed_SQL, missing);
+        click(w->findChild<QPushButton*>(button));
+        QCOMPARE(m_services->messages.size(), 1);
+        QCOMPARE(m_services->messages.first().text, QStringLiteral("Datei\r%1\rnicht vorhanden.").arg(missing));
+        QVERIFY(m_services->shellCalls.isEmpty());
+        QCOMPARE(logLines(*w), QStringList{QStringLiteral("bleibt")});
+        QVERIFY(!w->con->Connected());
+    }
+
+    // The program's own sequence (the window as main form, the loop, the
+    // window's destruction) with a PostgreSQL server that stops while a batch
+    // runs: exit code 2, and the settings are saved on the way out.
+    void lostConnectionEndsProgram()
+    {
+        QTemporaryDir pgDir(QDir::tempPath() + QStringLiteral("/orn-pg-XXXXXX"));
+        QString error;
+        const PgTestServer server = PgTestServer::start(pgDir.path(), &error);
+        REQUIRE_PG(server, error);
+        const QString udl = writeTestFile(path(QStringLiteral("pg.udl")), windowsDataLink(server.connectionString()));
+        const QString sql = writeTestFile(path(QStringLiteral("warten.sql")), "SELECT 1\nGO\nSELECT pg_sleep(60)\nGO\nSELECT 2\nGO\n");
+
+        // The server goes while the window's thread waits for the batch.
+        bool stopped = false;
+        std::thread stopper([&] {
+            if (server.sessionRunning("pg_sleep(60)"))
+                stopped = PgTestServer::stop(pgDir.path(), QStringLiteral("fast"));
+        });
+        QTimer driver;
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            auto* w = qobject_cast<Tam_Main*>(static_cast<TApplication*>(qApp)->MainForm());
+            if (!w || w->Loading() || w->windowTitle() == QLatin1String("am_Main"))
+                return;
+            driver.stop();
+            type(w->ed_UDL, udl);
+            type(w->ed_SQL, sql);
+            click(w->bb_Exec);
+        });
+        driver.start(20);
+        QElapsedTimer t;
+        t.start();
+        const int exitCode = us_main::RunMainWindow(*static_cast<TApplication*>(qApp));
+        stopper.join();
+        PgTestServer::stop(pgDir.path(), QStringLiteral("immediate"));
+
+        QVERIFY(stopped);
+        QCOMPARE(exitCode, 2);
+        QVERIFY2(t.elapsed() < 45000, "ended by the sleep, not by the loss");
+        QCOMPARE(m_services->messages.size(), 1);
+        QVERIFY(m_services->messages.first().text.startsWith(QStringLiteral("Es besteht keine Verbindung zur Datenbank mehr.\r")));
+        QCOMPARE(setting(QStringLiteral("ed_UDL")), udl);
+        QCOMPARE(setting(QStringLiteral("ed_SQL")), sql);
+    }
+
+    // The program itself in window mode: the Windows-style switches do not
+    // stop it, it paints its window and, asked to end, saves its settings.
+    void programTakesWindowsSwitches_data()
+    {
+        QTest::addColumn<QString>("argument");
+        QTest::newRow("/8X6") << QStringLiteral("/8X6");
+        QTest::newRow("-8X6") << QStringLiteral("-8X6");
+        QTest::newRow("/Systemdatum=") << QStringLiteral("/Systemdatum=01.02.2019");
+    }
+
+    void programTakesWindowsSwitches()
+    {
+        QFETCH(QString, argument);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("ORN_FIRST_PAINT"), QStringLiteral("1"));
+        p.setProcessEnvironment(env);   // HOME and XDG_* are the test's
+        p.start(QStringLiteral(ORN_PROGRAM), {argument});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY(QString::fromUtf8(p.readAllStandardOutput()).startsWith(QStringLiteral("first paint ")));
+        const QString saved = QString::fromUtf8(readBytes(settingsFile()));
+        QVERIFY2(saved.contains(QStringLiteral("[Tam_Main]")), qPrintable(saved));
+        QCOMPARE(saved.contains(QStringLiteral("__WIDTH")), argument != QLatin1String("/8X6"));
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    TApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    tst_us_main test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_us_main.moc"
