@@ -196,6 +196,10 @@ void Tam_Main::KelFormDestroy(QObject*)
 // Each keeps to its right the margin it has to its left.
 void Tam_Main::KelFormResize(QObject*)
 {
+    // On the first showing the form hears of its size before the layouts
+    // (its own, then the groups') have given the panels theirs.
+    for (QWidget* w : {static_cast<QWidget*>(this), static_cast<QWidget*>(GroupBox1), static_cast<QWidget*>(GroupBox2)})
+        w->layout()->activate();
     for (QWidget* w : {static_cast<QWidget*>(ed_UDL), static_cast<QWidget*>(ed_SQL), static_cast<QWidget*>(bb_Exec)})
         w->resize(w->parentWidget()->width() - 2 * w->x(), w->height());
 }

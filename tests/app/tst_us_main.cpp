@@ -191,6 +191,10 @@ private Q_SLOTS:
         QCOMPARE(w->Panel1->width(), 86);
         QCOMPARE(w->Panel4->width(), 169);
         QCOMPARE(w->me->geometry().top(), 59 + 62 + 44);
+        QVERIFY(w->Panel2->width() > 600);
+        QCOMPARE(w->ed_UDL->width(), w->Panel2->width() - 2 * 8);
+        QCOMPARE(w->ed_SQL->width(), w->Panel5->width() - 2 * 8);
+        QCOMPARE(w->bb_Exec->width(), w->Panel3->width() - 2 * 9);
         QCOMPARE(w->me->font().pixelSize(), 13);
         QCOMPARE(w->font().pixelSize(), 11);
         // Only the two file names are kept; the store's tag rules pick them.
