@@ -17,6 +17,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using platform::Own;
@@ -219,6 +220,12 @@ void Tam_Main::parAfterLaden(QObject*)
 void Tam_Main::conBeforeConnect(QObject*)
 {
     ax_Verbinden->SetEnabled(false);
+    // A refused open fires no after-connect event; without this the button
+    // would stay off for good. The check runs once the open has returned.
+    QTimer::singleShot(0, this, [this] {
+        if (!con->Connected())
+            ax_Verbinden->SetEnabled(true);
+    });
 }
 
 void Tam_Main::conAfterConnect(QObject*)

@@ -310,6 +310,23 @@ private Q_SLOTS:
         QVERIFY(m_services->messages.isEmpty());
     }
 
+    // A refused connection must not leave the connect button switched off:
+    // the user fixes the data-link file and tries again.
+    void failedConnectKeepsButtonUsable()
+    {
+        const QString udl = writeTestFile(path(QStringLiteral("bad.udl")),
+                                          windowsDataLink(QStringLiteral("Provider=Gibtsnicht.1;Data Source=x")));
+        auto w = start();
+        type(w->ed_UDL, udl);
+        click(w->Button1);
+        QVERIFY(!w->con->Connected());
+        QCOMPARE(m_services->messages.size(), 1);
+        QVERIFY(m_services->messages.first().text.startsWith(
+            QStringLiteral("Die Verbindung zur Datenbank konnte nicht hergestellt werden.\r")));
+        QTRY_VERIFY(w->ax_Verbinden->Enabled());
+        QCOMPARE(w->Button1->text(), QStringLiteral("Verbinden"));
+    }
+
     void connectWithEmptyEditDoesNothing()
     {
         auto w = start();
