@@ -66,16 +66,14 @@ public:
     }
     void SetRunActionsEnabled(bool) override {}
 
-    // A box prints after the log lines that came before it.
+    // A box prints after the log lines that came before it (the runner hands
+    // them over before any box; they may still sit in the output buffer).
     int messageDialog(const platform::MessageRequest& request) override
     {
-        if (m_runner)
-            m_runner->FlushLog();
         m_out.Flush();
         return platform::headlessServices().message->messageDialog(request);
     }
 
-    void SetRunner(ScriptRunner* runner) { m_runner = runner; }
     void Say(const QString& line) { m_out.Line(line); }
     void Flush() { m_out.Flush(); }
 
@@ -96,17 +94,11 @@ private:
     platform::TADOConnection m_con;
     platform::TADOCommand m_cmd;
     LogWriter m_out;
-    ScriptRunner* m_runner = nullptr;
 };
 
 int runScript(HeadlessHost& host)
 {
     ScriptRunner runner(host);
-    host.SetRunner(&runner);
-    struct Forget {
-        HeadlessHost& host;
-        ~Forget() { host.SetRunner(nullptr); }
-    } forget{host};
     try {
         return runner.ax_SQLExecExecute() ? 0 : 1;
     } catch (const platform::ProgramTermination& end) {

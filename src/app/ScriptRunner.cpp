@@ -41,6 +41,29 @@ private:
     ScriptHost& m_host;
 };
 
+// A box shown while a script runs (a failed batch, a lost connection) comes
+// after the log lines before it, so the user sees where the run stopped.
+class FlushBeforeBox final : public platform::MessageService {
+public:
+    explicit FlushBeforeBox(ScriptRunner& runner)
+        : m_runner(runner), m_before(platform::installServices(platform::Services{this}))
+    {
+    }
+    ~FlushBeforeBox() override { platform::installServices(m_before); }
+    FlushBeforeBox(const FlushBeforeBox&) = delete;
+    FlushBeforeBox& operator=(const FlushBeforeBox&) = delete;
+
+    int messageDialog(const platform::MessageRequest& request) override
+    {
+        m_runner.FlushLog();
+        return m_before.message->messageDialog(request);
+    }
+
+private:
+    ScriptRunner& m_runner;
+    platform::Services m_before;
+};
+
 } // namespace
 
 void ScriptLog::AddScriptLines(qsizetype first, qsizetype count)
@@ -110,7 +133,10 @@ bool ScriptRunner::ax_SQLExecExecute()
         return false;
 
     RunFrame frame(m_host);
-    SkriptAbarbeiten();
+    {
+        FlushBeforeBox flushing(*this);
+        SkriptAbarbeiten();
+    }
     ScriptLog done;
     done.AddLine(sql + QStringLiteral(" abgearbeitet."));
     m_host.AppendLog(done);

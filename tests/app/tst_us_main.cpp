@@ -378,8 +378,16 @@ private Q_SLOTS:
         auto w = start();
         type(w->ed_UDL, path(QStringLiteral("example.udl")));
         type(w->ed_SQL, sql);
+        QStringList logAtBox;
+        m_services->onMessage = [&](const MessageRequest&) {
+            if (logAtBox.isEmpty())
+                logAtBox = logLines(*w);
+        };
         click(w->bb_Exec);
         QCOMPARE(m_services->messages.size(), 2);
+        // The box comes after the lines that led to it.
+        QCOMPARE(logAtBox, (QStringList{QStringLiteral("Verbunden mit example.db"), QStringLiteral("SELECT 1"), QStringLiteral("GO"), QString(60, u'-'),
+                                        QStringLiteral("SELEC kaputt"), QStringLiteral("GO"), QString(60, u'-')}));
         const MessageRequest batchBox = m_services->messages.at(0);
         const MessageRequest topLevel = m_services->messages.at(1);
         QVERIFY2(batchBox.text.startsWith(QStringLiteral("Fehler bei SQL-Anweisung \r")), qPrintable(batchBox.text));

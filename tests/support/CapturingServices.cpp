@@ -15,6 +15,8 @@ CapturingServices::~CapturingServices()
 int CapturingServices::messageDialog(const MessageRequest& request)
 {
     messages.append(request);
+    if (onMessage)
+        onMessage(request);
     if (!messageAnswers.isEmpty())
         return messageAnswers.dequeue();
     for (MsgDlgBtn b : ButtonsOf(request.buttons))

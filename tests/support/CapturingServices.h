@@ -5,6 +5,7 @@
 #include "platform/Services.h"
 #include <QList>
 #include <QQueue>
+#include <functional>
 
 struct ShellCall {
     QString file, parameters, folder;
@@ -23,6 +24,8 @@ public:
     // Message dialogs: answered from messageAnswers, else with the default button.
     QList<platform::MessageRequest> messages;
     QQueue<int> messageAnswers;
+    // Called as each box is shown, to look at the program's state at that moment.
+    std::function<void(const platform::MessageRequest&)> onMessage;
     int messageDialog(const platform::MessageRequest& request) override;
 
     int beeps = 0;
