@@ -45,12 +45,35 @@ private:
     bool m_painted = false;
 };
 
+// The window's switches ("/Systemdatum=", "/ISMEINCOMPUTER=", "/8X6" or "8X6",
+// matched as case-insensitive prefixes) are read by the units; every other
+// word that is no option names a file.
+bool isProgramSwitch(const QString& argument)
+{
+    static const QStringList prefixes{QStringLiteral("/SYSTEMDATUM="), QStringLiteral("/ISMEINCOMPUTER="),
+                                      QStringLiteral("/8X6"), QStringLiteral("8X6")};
+    const QString upper = argument.toUpper();
+    for (const QString& prefix : prefixes)
+        if (upper.startsWith(prefix))
+            return true;
+    return false;
+}
+
+QStringList fileArguments(const QCommandLineParser& parser)
+{
+    QStringList files;
+    for (const QString& argument : parser.positionalArguments())
+        if (!isProgramSwitch(argument))
+            files.append(argument);
+    return files;
+}
+
 int headless(int argc, char* argv[], QCommandLineParser& parser)
 {
     QCoreApplication app(argc, argv);
     // --help and --version print and exit here.
     parser.process(app);
-    const QStringList files = parser.positionalArguments();
+    const QStringList files = fileArguments(parser);
     if (files.size() != 2) {
         std::fputs("ornUDLScript: --run erwartet UDLFILE und SQLFILE.\n", stderr);
         return 1;
@@ -58,7 +81,7 @@ int headless(int argc, char* argv[], QCommandLineParser& parser)
     return app::HeadlessRun(files.at(0), files.at(1));
 }
 
-int window(int argc, char* argv[], const QElapsedTimer& sinceMain)
+int window(int argc, char* argv[], const QStringList& files, const QElapsedTimer& sinceMain)
 {
     app::InitializeUnits();
     int exitCode = 0;
@@ -68,7 +91,7 @@ int window(int argc, char* argv[], const QElapsedTimer& sinceMain)
         FirstPaintReport report(sinceMain);
         if (qEnvironmentVariableIsSet("ORN_FIRST_PAINT"))
             application.installEventFilter(&report);
-        exitCode = us_main::RunMainWindow(application);
+        exitCode = us_main::RunMainWindow(application, files);
     }
     app::FinalizeUnits();
     return exitCode;
@@ -103,5 +126,5 @@ int main(int argc, char* argv[])
     parser.parse(arguments);
     if (parser.isSet(help) || parser.isSet(version) || parser.isSet(run))
         return headless(argc, argv, parser);
-    return window(argc, argv, sinceMain);
+    return window(argc, argv, fileArguments(parser), sinceMain);
 }

@@ -186,6 +186,10 @@ void Tam_Main::KelFormAfterCreate(QObject*)
     m_loading = true;
     par->Laden();
     cmd->CommandTimeout = 0;
+    if (m_startFiles.size() > 0)
+        ed_UDL->setText(m_startFiles.at(0));
+    if (m_startFiles.size() > 1)
+        ed_SQL->setText(m_startFiles.at(1));
 }
 
 void Tam_Main::KelFormDestroy(QObject*)
@@ -300,9 +304,10 @@ void Tam_Main::SetRunActionsEnabled(bool enabled)
 
 namespace us_main {
 
-int RunMainWindow(platform::TApplication& application)
+int RunMainWindow(platform::TApplication& application, const QStringList& files)
 {
     auto* am_Main = new Tam_Main;
+    am_Main->SetStartFiles(files);
     application.SetMainForm(am_Main);
     const int exitCode = application.Run();
     // Closing the window ended the loop, or a program-end request did; either

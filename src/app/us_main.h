@@ -62,6 +62,8 @@ public:
 
     // True from the start of the load of the saved state until its end.
     bool Loading() const { return m_loading; }
+    // The data-link file and script to show instead of the remembered ones.
+    void SetStartFiles(const QStringList& files) { m_startFiles = files; }
 
     void KelFormAfterCreate(QObject* Sender);
     void KelFormDestroy(QObject* Sender);
@@ -94,6 +96,7 @@ private:
 
     app::ScriptRunner m_runner{*this};
     bool m_loading = false;
+    QStringList m_startFiles;
     bool m_destroyed = false;
 };
 
@@ -102,6 +105,8 @@ namespace us_main {
 // The window program after the units' start-up: creates the main window as
 // the application's main form, runs the message loop until it closes or a
 // program-end request ends it, and destroys the window. Answers the exit code.
-int RunMainWindow(platform::TApplication& application);
+// Files named on the command line (data-link file, then script) take the
+// place of the ones the settings remember.
+int RunMainWindow(platform::TApplication& application, const QStringList& files = {});
 
 } // namespace us_main

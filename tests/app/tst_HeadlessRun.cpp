@@ -102,8 +102,10 @@ private Q_SLOTS:
     void runsToTheEnd()
     {
         QFile::remove(m_dir.filePath(QStringLiteral("ok.db")));
+        // The window's switches may stand among the file names.
         const Result r = run(scriptArgs(QStringLiteral("Provider=SQLite;Data Source=ok.db"),
-                                        "CREATE TABLE t (v TEXT)\nGO\nINSERT INTO t VALUES ('\xC3\xA4')\nGO\n"));
+                                        "CREATE TABLE t (v TEXT)\nGO\nINSERT INTO t VALUES ('\xC3\xA4')\nGO\n")
+                             << QStringLiteral("/Systemdatum=01.02.2019"));
         const QString sql = m_dir.filePath(QStringLiteral("t.sql"));
         QCOMPARE(r.err, QString());
         QCOMPARE(r.exitCode, 0);

@@ -510,6 +510,26 @@ private Q_SLOTS:
         QVERIFY2(saved.contains(QStringLiteral("[Tam_Main]")), qPrintable(saved));
         QCOMPARE(saved.contains(QStringLiteral("__WIDTH")), argument != QLatin1String("/8X6"));
     }
+
+    // Files named on the command line stand in the edits (and so are kept);
+    // the window's switches among them are no file names.
+    void programTakesFiles()
+    {
+        copyExample();
+        const QString udl = path(QStringLiteral("example.udl"));
+        const QString sql = path(QStringLiteral("example.sql"));
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("ORN_FIRST_PAINT"), QStringLiteral("1"));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(ORN_PROGRAM), {QStringLiteral("/systemdatum=01.02.2019"), udl, QStringLiteral("/8x6"), sql});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 0);
+        TIniFile file(settingsFile());
+        QCOMPARE(file.ReadString(kSection, QStringLiteral("ed_UDL"), QString()), udl);
+        QCOMPARE(file.ReadString(kSection, QStringLiteral("ed_SQL"), QString()), sql);
+    }
 };
 
 int main(int argc, char* argv[])
