@@ -171,6 +171,36 @@ private Q_SLOTS:
         QCOMPARE(services.cursorHistory.first(), int(crSQLWait));
     }
 
+    // A script of a million lines runs to its end, every line logged once
+    // and in order, every batch executed.
+    void millionLines()
+    {
+        CapturingServices services;
+        TestHost host;
+        QByteArray script;
+        script.reserve(12 * 1000 * 1000);
+        for (int i = 1; i <= 1000000; ++i) {
+            if (i % 1000 == 0)
+                script += "INSERT INTO seen VALUES ('" + QByteArray::number(i) + "')\nGO\n";
+            else
+                script += "-- " + QByteArray::number(i) + '\n';
+        }
+        prepare(host, script);
+        app::ScriptRunner runner(host);
+        QVERIFY(runner.ax_SQLExecExecute());
+        // 1,000,000 comment and insert lines, 1,000 GO lines with their dashes, the completion line.
+        QCOMPARE(host.log.size(), qsizetype(1000000 + 2 * 1000 + 1));
+        QCOMPARE(host.log.at(0), QStringLiteral("-- 1"));
+        QCOMPARE(host.log.at(host.log.size() - 2), kDashes);
+        QCOMPARE(host.log.at(host.log.size() - 4), QStringLiteral("INSERT INTO seen VALUES ('1000000')"));
+        const QStringList rows = seenRows(dbOf(host));
+        QCOMPARE(rows.size(), qsizetype(1000));
+        QCOMPARE(rows.last(), QStringLiteral("1000000"));
+        QVERIFY(services.messages.isEmpty());
+        QVERIFY(host.logCalls > 1);   // handed over in chunks while it runs, not line by line
+        QVERIFY(host.logCalls < 1000);
+    }
+
     void missingFiles_data()
     {
         QTest::addColumn<QString>("udl");   // "ok" the prepared file, else a name relative to the folder
