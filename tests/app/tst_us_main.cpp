@@ -110,7 +110,9 @@ class tst_us_main : public QObject {
     void copyExample()
     {
         const QString examples = qEnvironmentVariable("ORN_SOURCE_DIR") + QStringLiteral("/examples/");
-        for (const char* name : {"example.udl", "example.sql", "example.db"}) {
+        // The database is not part of the example: the first run creates it.
+        QFile::remove(path(QStringLiteral("example.db")));
+        for (const char* name : {"example.udl", "example.sql"}) {
             QFile::remove(path(QLatin1String(name)));
             QVERIFY(QFile::copy(examples + QLatin1String(name), path(QLatin1String(name))));
             QFile::setPermissions(path(QLatin1String(name)), QFile::ReadOwner | QFile::WriteOwner);
