@@ -127,6 +127,10 @@ public:
     void deleteKey(const QString& section, const QString& key);
     QByteArray serialize() const;
 
+    // False when the file is there but could not be read: writing it would
+    // replace what it holds by the few values written now.
+    bool complete = true;
+
 private:
     QStringView keep(QString text) { return m_written.emplace_back(std::move(text)); }
     NameIndex& sectionIndex();
@@ -295,12 +299,17 @@ std::unique_ptr<IniDocument> TIniFile::load() const
 {
     QFile file(m_fileName);
     QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly))
+    bool complete = !file.exists();
+    if (file.open(QIODevice::ReadOnly)) {
         bytes = file.readAll();
+        complete = file.error() == QFileDevice::NoError;
+    }
     TextEncoding encoding;
     QString text = DecodeText(bytes, &encoding);
     if (bytes.isEmpty()) encoding = TextEncoding::Utf8;
-    return std::make_unique<IniDocument>(std::move(text), encoding);
+    auto document = std::make_unique<IniDocument>(std::move(text), encoding);
+    document->complete = complete;
+    return document;
 }
 
 void TIniFile::raiseWriteError() const
@@ -313,7 +322,7 @@ void TIniFile::save(const IniDocument& document) const
     constexpr QFile::Permissions writable = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
     const QFileInfo info(m_fileName);
     // Like the Windows read-only attribute: root could write such a file, the user asked it not to be.
-    if (info.exists() && !(info.permissions() & writable))
+    if (info.exists() && (!(info.permissions() & writable) || !document.complete))
         raiseWriteError();
     QSaveFile file(m_fileName);
     if (!file.open(QIODevice::WriteOnly))

@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -34,6 +35,17 @@ void writeRound(TIniFile& ini, int round)
 }
 
 // The child of the kill test: rewrites every key of a section with one number per round, forever.
+// One write; exit code 3 when the INI class refused it.
+int writeOnce(const QString& path)
+{
+    try {
+        platform::TIniFile(path).WriteString(QStringLiteral("S"), QStringLiteral("neu"), QStringLiteral("1"));
+    } catch (const platform::EIniFileException&) {
+        return 3;
+    }
+    return 0;
+}
+
 int writeForever(const QString& path)
 {
     TIniFile ini(path);
@@ -61,6 +73,7 @@ private Q_SLOTS:
     void groupReportsAtFirstWrite();
     void largeFile();
     void killedWriterLeavesWholeFile();
+    void unreadableFileIsNotReplaced();
 
 private:
     QTemporaryDir m_dir;
@@ -335,9 +348,38 @@ void tst_IniFile::killedWriterLeavesWholeFile()
     }
 }
 
+// A file that is there but cannot be read must not be replaced by the one
+// value written now: the write is refused and the file keeps its content.
+void tst_IniFile::unreadableFileIsNotReplaced()
+{
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/orn-ini-XXXXXX"));
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("t.ini"));
+    const QByteArray before("[S]\nalt=1\n");
+    writeBytes(path, before);
+    QVERIFY(QFile::setPermissions(path, QFile::WriteOwner));
+    int result = -1;
+    if (::geteuid() == 0) {
+        // Root reads any file: the write runs as an ordinary user who owns it.
+        QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
+                                                      | QFile::WriteOther | QFile::ExeOther));
+        QCOMPARE(::chown(path.toLocal8Bit().constData(), 65534, 65534), 0);
+        result = QProcess::execute(QStringLiteral("setpriv"), {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                                                QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath(),
+                                                                QStringLiteral("--write-once"), path});
+    } else {
+        result = writeOnce(path);
+    }
+    QCOMPARE(result, 3);
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+    QCOMPARE(readBytes(path), before);
+}
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "--write-once") == 0)
+        return writeOnce(QString::fromLocal8Bit(argv[2]));
     if (argc == 3 && qstrcmp(argv[1], "--write-forever") == 0)
         return writeForever(QString::fromLocal8Bit(argv[2]));
     tst_IniFile test;
