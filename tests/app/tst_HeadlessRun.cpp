@@ -3,9 +3,7 @@
 #include "PgTestServer.h"
 #include "DataLinkFiles.h"
 #include <QElapsedTimer>
-#include <QThread>
 #include <QtTest>
-#include <libpq-fe.h>
 #include <csignal>
 
 namespace {
@@ -16,29 +14,6 @@ struct Result {
     QString err;
     qint64 ms = 0;
 };
-
-// The process id of the session running a statement that holds `marker`;
-// 0 when none shows up within a few seconds.
-int sessionRunning(const PgTestServer& s, const QByteArray& marker)
-{
-    const QByteArray conninfo = QStringLiteral("host=%1 port=%2 user=%3 dbname=postgres").arg(s.socket, s.port, s.user).toUtf8();
-    const QByteArray find = "SELECT pid FROM pg_stat_activity WHERE pid <> pg_backend_pid() AND state = 'active' AND query LIKE '%"
-                            + marker + "%'";
-    PGconn* c = PQconnectdb(conninfo.constData());
-    int pid = 0;
-    QElapsedTimer t;
-    t.start();
-    while (!pid && t.elapsed() < 20000) {
-        PGresult* r = PQexec(c, find.constData());
-        if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1)
-            pid = atoi(PQgetvalue(r, 0, 0));
-        PQclear(r);
-        if (!pid)
-            QThread::msleep(25);
-    }
-    PQfinish(c);
-    return pid;
-}
 
 } // namespace
 
@@ -186,7 +161,7 @@ private Q_SLOTS:
         QElapsedTimer t;
         t.start();
         start(p, scriptArgs(line, "SELECT 1\nGO\nSELECT pg_sleep(60) -- Wartestapel\nGO\nSELECT 2\nGO\n"));
-        const int pid = sessionRunning(server, "pg_sleep(60)");
+        const int pid = server.sessionRunning("pg_sleep(60)");
         QVERIFY(pid);
         if (how == QLatin1String("stop"))
             QVERIFY(PgTestServer::stop(pgDir.path(), QStringLiteral("fast")));

@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 #include "platform/Exception.h"
 #include "platform/FormatSettings.h"
 #include "platform/IniFile.h"
@@ -10,19 +11,6 @@
 using namespace platform;
 
 namespace {
-
-QByteArray readBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 constexpr int kKillKeys = 40;
 

@@ -11,8 +11,6 @@
 #include <QtTest>
 #include <libpq-fe.h>
 #include <chrono>
-#include <thread>
-#include <libpq-fe.h>
 #include <functional>
 #include <thread>
 
@@ -65,14 +63,19 @@ struct PgTestServer {
         return server;
     }
 
+    // A libpq connection string for a session beside the component.
+    QByteArray conninfo() const
+    {
+        return QStringLiteral("host=%1 port=%2 user=%3 dbname=postgres").arg(socket, port, user).toUtf8();
+    }
+
     // The process id of the session running a statement that holds marker;
     // 0 when none shows up within 20 seconds. Safe to call from any thread.
     int sessionRunning(const QByteArray& marker) const
     {
-        const QByteArray conninfo = QStringLiteral("host=%1 port=%2 user=%3 dbname=postgres").arg(socket, port, user).toUtf8();
         const QByteArray find = "SELECT pid FROM pg_stat_activity WHERE pid <> pg_backend_pid() AND state = 'active' "
                                 "AND query LIKE '%" + marker + "%'";
-        PGconn* c = PQconnectdb(conninfo.constData());
+        PGconn* c = PQconnectdb(conninfo().constData());
         int pid = 0;
         for (int tries = 0; !pid && tries < 800; ++tries) {
             PGresult* r = PQexec(c, find.constData());
@@ -132,15 +135,10 @@ private:
         }                                                                         \
     } while (false)
 
-inline QByteArray libpqConninfo(const PgTestServer& s)
-{
-    return QStringLiteral("host=%1 port=%2 user=%3 dbname=postgres").arg(s.socket, s.port, s.user).toUtf8();
-}
-
 // One value read over a connection of its own, beside the component.
 inline QString scalar(const PgTestServer& s, const QByteArray& sql)
 {
-    PGconn* c = PQconnectdb(libpqConninfo(s).constData());
+    PGconn* c = PQconnectdb(s.conninfo().constData());
     PGresult* r = PQexec(c, sql.constData());
     const QString value = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1
                               ? QString::fromUtf8(PQgetvalue(r, 0, 0))
@@ -155,22 +153,9 @@ inline QString scalar(const PgTestServer& s, const QByteArray& sql)
 // thread meanwhile sits in Execute.
 inline std::thread whenRunning(const PgTestServer& s, const QString& marker, std::function<void(int pid)> act)
 {
-    const QByteArray conninfo = libpqConninfo(s);
-    const QByteArray find = "SELECT pid FROM pg_stat_activity WHERE pid <> pg_backend_pid() AND state = 'active' AND query LIKE '%"
-                            + marker.toUtf8() + "%'";
-    return std::thread([conninfo, find, act] {
-        PGconn* c = PQconnectdb(conninfo.constData());
-        for (int i = 0; i < 400; ++i) {
-            PGresult* r = PQexec(c, find.constData());
-            const int pid = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1 ? atoi(PQgetvalue(r, 0, 0)) : 0;
-            PQclear(r);
-            if (pid) {
-                act(pid);
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        }
-        PQfinish(c);
+    return std::thread([s, marker = marker.toUtf8(), act] {
+        if (const int pid = s.sessionRunning(marker))
+            act(pid);
     });
 }
 
