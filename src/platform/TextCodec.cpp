@@ -57,11 +57,19 @@ bool IsValidUtf8(const char* data, qsizetype size)
     return true;
 }
 
+TextEncoding EncodingOfMark(QByteArrayView head)
+{
+    if (head.startsWith(kBomUtf8)) return TextEncoding::Utf8Bom;
+    if (head.startsWith(kBomUtf16LE)) return TextEncoding::Utf16LE;
+    if (head.startsWith(kBomUtf16BE)) return TextEncoding::Utf16BE;
+    return TextEncoding::Utf8;
+}
+
 TextEncoding DetectEncoding(const QByteArray& bytes)
 {
-    if (bytes.startsWith(kBomUtf8)) return TextEncoding::Utf8Bom;
-    if (bytes.startsWith(kBomUtf16LE)) return TextEncoding::Utf16LE;
-    if (bytes.startsWith(kBomUtf16BE)) return TextEncoding::Utf16BE;
+    const TextEncoding marked = EncodingOfMark(bytes);
+    if (marked != TextEncoding::Utf8)
+        return marked;
     return IsValidUtf8(bytes.constData(), bytes.size()) ? TextEncoding::Utf8 : TextEncoding::Windows1252;
 }
 

@@ -10,6 +10,9 @@ namespace platform {
 enum class TextEncoding { Utf8, Utf8Bom, Utf16LE, Utf16BE, Windows1252 };
 
 bool IsValidUtf8(const char* data, qsizetype size);
+// The encoding a byte-order mark at the start of head names (Utf8Bom,
+// Utf16LE, Utf16BE); Utf8 when there is none.
+TextEncoding EncodingOfMark(QByteArrayView head);
 // The encoding the rules above give for these bytes.
 TextEncoding DetectEncoding(const QByteArray& bytes);
 QString DecodeText(const QByteArray& bytes, TextEncoding* detected = nullptr);

@@ -119,14 +119,7 @@ QString ReadTextFile(const QString& fileName, TextEncoding* detected)
     char* const buffer = chunk.get();
     TextSink sink(file.size());
 
-    const QByteArray head = file.peek(3);
-    TextEncoding encoding = TextEncoding::Utf8;
-    if (head.startsWith("\xEF\xBB\xBF"))
-        encoding = TextEncoding::Utf8Bom;
-    else if (head.startsWith("\xFF\xFE"))
-        encoding = TextEncoding::Utf16LE;
-    else if (head.startsWith("\xFE\xFF"))
-        encoding = TextEncoding::Utf16BE;
+    TextEncoding encoding = EncodingOfMark(file.peek(3));
 
     if (encoding == TextEncoding::Utf8) {
         encoding = decodeUnmarked(file, sink, buffer);
