@@ -177,6 +177,18 @@ void print(const std::vector<Series>& series, double scriptMb, const std::string
             std::printf("  %.3fx %s", s.median() / base, against.c_str());
         std::printf("%s\n", s.failed ? "  (FAILED)" : "");
     }
+    // On a shared machine the speed drifts over minutes; the two runs of one
+    // round lie seconds apart, so their ratio drifts less than the medians do.
+    if (series.size() > 1 && !series[0].seconds.empty() && series[0].seconds.size() == series[1].seconds.size()) {
+        std::vector<double> ratios, cpuRatios;
+        for (size_t r = 0; r < series[0].seconds.size(); ++r) {
+            ratios.push_back(series[0].seconds[r] / series[1].seconds[r]);
+            cpuRatios.push_back(series[0].cpuSeconds[r] / series[1].cpuSeconds[r]);
+        }
+        std::sort(ratios.begin(), ratios.end());
+        std::printf("  %s / %s round by round: median %.3fx (cpu %.3fx), range %.3fx .. %.3fx\n", series[0].name.c_str(),
+                    series[1].name.c_str(), Series::medianOf(ratios), Series::medianOf(cpuRatios), ratios.front(), ratios.back());
+    }
 }
 
 std::string self;
