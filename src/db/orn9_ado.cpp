@@ -5,6 +5,7 @@
 #include "platform/ProgramEnd.h"
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 namespace orn9_ado {
 
@@ -34,11 +35,9 @@ QString readDataLink(const QString& dateiName)
         view = view.sliced(2);
     // A trailing odd byte is half a character: dropped.
     view.truncate(view.size() & ~qsizetype(1));
-    QString text(view.size() / 2, Qt::Uninitialized);
-    auto* out = reinterpret_cast<char16_t*>(text.data());
-    for (qsizetype i = 0; i < text.size(); ++i)
-        out[i] = char16_t(quint8(view[2 * i]) | (quint8(view[2 * i + 1]) << 8));
-    return text;
+    // The mark is gone already; a second one is text.
+    QStringDecoder decoder(QStringDecoder::Utf16LE, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(view);
 }
 
 } // namespace
@@ -52,20 +51,14 @@ QString UDLVerbindungsText(const QString& dateiName)
 {
     if (!QFileInfo(dateiName).isFile())
         return QString();
-    const QString text = readDataLink(dateiName);
+    // CR LF, a CR or a LF ends a line; the empty piece between CR and LF
+    // is no connection line.
+    QString text = readDataLink(dateiName);
+    text.replace(CR, QLatin1Char('\n'));
     const QString prefix = QStringLiteral("Provider=");
-    qsizetype start = 0;
-    while (start <= text.size()) {
-        qsizetype end = start;
-        while (end < text.size() && text.at(end) != CR && text.at(end) != u'\n')
-            ++end;
-        const QString line = text.mid(start, end - start);
+    for (const QString& line : text.split(QLatin1Char('\n')))
         if (orn7_str::StartsWithText(line, prefix))
             return line;
-        if (end == text.size())
-            break;
-        start = end + (text.at(end) == CR && end + 1 < text.size() && text.at(end + 1) == u'\n' ? 2 : 1);
-    }
     return QString();
 }
 
