@@ -26,6 +26,13 @@ int ModalResultOf(MsgDlgBtn button)
     return mrNone;
 }
 
+QString MessageRequest::displayText() const
+{
+    QString result = text;
+    result.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return result;
+}
+
 QList<MsgDlgBtn> ButtonsOf(MsgDlgButtons buttons)
 {
     QList<MsgDlgBtn> result;
@@ -37,14 +44,12 @@ QList<MsgDlgBtn> ButtonsOf(MsgDlgButtons buttons)
 
 namespace {
 
-// Boxes print their text on standard error; a CR alone is shown as a line break.
+// Boxes print their text on standard error.
 class HeadlessMessages final : public MessageService {
 public:
     int messageDialog(const MessageRequest& request) override
     {
-        QString text = request.text;
-        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        const QByteArray bytes = text.toUtf8();
+        const QByteArray bytes = request.displayText().toUtf8();
         std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
         std::fputc('\n', stderr);
         std::fflush(stderr);

@@ -38,6 +38,9 @@ struct MessageRequest {
     QString helpFile;
     int left = -1;              // both negative: centred on the main window
     int top = -1;
+
+    // The text with every line break as LF: a CR alone breaks the line too.
+    QString displayText() const;
 };
 
 class MessageService {

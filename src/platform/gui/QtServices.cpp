@@ -74,8 +74,7 @@ public:
         icon->setPixmap(dlg.style()->standardIcon(iconOf(request.type)).pixmap(32, 32));
         icon->setAlignment(Qt::AlignTop);
         row->addWidget(icon);
-        QString text = request.text;
-        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        const QString text = request.displayText();
         const int lines = int(text.count(QLatin1Char('\n'))) + 1;
         if (lines <= 25 && text.size() <= 2000) {
             auto* label = new QLabel(text, &dlg);
