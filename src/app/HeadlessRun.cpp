@@ -49,10 +49,10 @@ public:
         m_cmd.Connection = &m_con;
         m_cmd.CommandTimeout = 0;
         m_con.AfterConnect = [this](QObject*) {
-            Say(QStringLiteral("Verbunden mit ") + orn9_ado::VerbindungsBeschreibung(&m_con));
+            Say(ConnectedLine(&m_con));
         };
         m_con.BeforeDisconnect = [this](QObject*) {
-            Say(QStringLiteral("Verbindung getrennt zu ") + orn9_ado::VerbindungsBeschreibung(&m_con));
+            Say(DisconnectedLine(&m_con));
         };
     }
 

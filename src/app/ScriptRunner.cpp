@@ -120,6 +120,16 @@ CopyRule CopyRule::Fixed()
 
 ScriptRunner::ScriptRunner(ScriptHost& host) : m_host(host) {}
 
+QString ConnectedLine(platform::TADOConnection* con)
+{
+    return QStringLiteral("Verbunden mit ") + orn9_ado::VerbindungsBeschreibung(con);
+}
+
+QString DisconnectedLine(platform::TADOConnection* con)
+{
+    return QStringLiteral("Verbindung getrennt zu ") + orn9_ado::VerbindungsBeschreibung(con);
+}
+
 bool ScriptRunner::ax_SQLExecExecute()
 {
     const QString udl = m_host.UDLFileName();

@@ -107,6 +107,10 @@ public:
     virtual void EndWait();
 };
 
+// The log lines of the connection's events, the same in every host.
+QString ConnectedLine(platform::TADOConnection* con);
+QString DisconnectedLine(platform::TADOConnection* con);
+
 // The one script after whose run a backup file is copied into place.
 struct CopyRule {
     QString trigger;   // the script path exactly as typed

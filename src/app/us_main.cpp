@@ -234,14 +234,14 @@ void Tam_Main::conBeforeConnect(QObject*)
 
 void Tam_Main::conAfterConnect(QObject*)
 {
-    me->AppendLine(QStringLiteral("Verbunden mit ") + orn9_ado::VerbindungsBeschreibung(con));
+    me->AppendLine(app::ConnectedLine(con));
     ax_Verbinden->SetEnabled(true);
     ax_Verbinden->SetCaption(QStringLiteral("Trennen"));
 }
 
 void Tam_Main::conBeforeDisconnect(QObject*)
 {
-    me->AppendLine(QStringLiteral("Verbindung getrennt zu ") + orn9_ado::VerbindungsBeschreibung(con));
+    me->AppendLine(app::DisconnectedLine(con));
 }
 
 void Tam_Main::conAfterDisconnect(QObject*)
