@@ -1,4 +1,6 @@
-# orn_add_library(NAME DIR LIBS...): one static library of all sources in a folder.
+# orn_add_library(NAME LIBS... [PRIVATE LIBS...]): one static library of all
+# sources in the current folder. LIBS are what its headers need (passed on to
+# every user); the libraries after PRIVATE are needed by its sources only.
 # The sources are globbed so that a new unit needs no edit here.
 function(orn_add_library name)
   file(GLOB _src CONFIGURE_DEPENDS
@@ -6,7 +8,9 @@ function(orn_add_library name)
   if(NOT _src)
     # A folder whose units are not written yet still links.
     add_library(${name} INTERFACE)
-    target_link_libraries(${name} INTERFACE orn_options ${ARGN})
+    set(_libs ${ARGN})
+    list(REMOVE_ITEM _libs PUBLIC PRIVATE)
+    target_link_libraries(${name} INTERFACE orn_options ${_libs})
     return()
   endif()
   add_library(${name} STATIC ${_src})

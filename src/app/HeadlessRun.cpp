@@ -2,7 +2,7 @@
 #include "app/ScriptRunner.h"
 #include "app/Units.h"
 #include "db/orn9_ado.h"
-#include "lib/kel_tools.h"
+#include "lib/gui/kel_tools.h"
 #include "platform/ProgramEnd.h"
 #include "platform/Services.h"
 #include <QStringEncoder>

@@ -1,6 +1,6 @@
 #include "app/ScriptRunner.h"
 #include "db/orn9_ado.h"
-#include "lib/kel_tools.h"
+#include "lib/gui/kel_tools.h"
 #include "lib/orn7_str.h"
 #include "platform/TextFile.h"
 #include <QtAlgorithms>

@@ -3,7 +3,7 @@
 #include "forms/Kel_ini.h"
 #include "forms/kel_SHFolder.h"
 #include "db/orn9_ado.h"
-#include "lib/kel_tools.h"
+#include "lib/gui/kel_tools.h"
 #include "lib/orn7_date.h"
 
 namespace app {

@@ -3,7 +3,7 @@
 #include "controls/edit/kelButtonEdit.h"
 #include "db/orn9_ado.h"
 #include "forms/orn7_Parameter.h"
-#include "lib/kel_tools.h"
+#include "lib/gui/kel_tools.h"
 #include "platform/CommandLine.h"
 #include "platform/Exception.h"
 #include "platform/ProgramEnd.h"

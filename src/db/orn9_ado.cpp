@@ -1,5 +1,5 @@
 #include "db/orn9_ado.h"
-#include "lib/kel_tools.h"
+#include "lib/gui/kel_tools.h"
 #include "lib/orn7_str.h"
 #include "platform/Exception.h"
 #include "platform/ProgramEnd.h"

@@ -1,7 +1,7 @@
 #include "forms/orn7_Parameter.h"
 #include "controls/edit/kelButtonEdit.h"
 #include "forms/Kel_ini.h"
-#include "lib/kel_tools.h"
+#include "lib/gui/kel_tools.h"
 #include "lib/orn7_str.h"
 #include "platform/IniFile.h"
 #include "platform/forms/Components.h"

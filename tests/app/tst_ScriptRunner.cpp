@@ -4,7 +4,7 @@
 #include "DataLinkFiles.h"
 #include "app/ScriptRunner.h"
 #include "db/orn9_ado.h"
-#include "lib/kel_tools.h"
+#include "lib/gui/kel_tools.h"
 #include <QtTest>
 #include <sqlite3.h>
 

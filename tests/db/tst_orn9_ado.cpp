@@ -2,7 +2,7 @@
 #include "CapturingServices.h"
 #include "DataLinkFiles.h"
 #include "db/orn9_ado.h"
-#include "lib/kel_tools.h"
+#include "lib/gui/kel_tools.h"
 #include "platform/ProgramEnd.h"
 #include <QtTest>
 

@@ -1,6 +1,6 @@
 #include "CapturingServices.h"
 #include "TestFiles.h"
-#include "lib/kel_tools.h"
+#include "lib/gui/kel_tools.h"
 #include "platform/CommandLine.h"
 #include "platform/DesktopShell.h"
 #include "platform/Exception.h"

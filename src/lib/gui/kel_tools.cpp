@@ -1,4 +1,4 @@
-#include "lib/kel_tools.h"
+#include "lib/gui/kel_tools.h"
 #include "lib/orn7_str.h"
 #include "platform/CommandLine.h"
 #include "platform/Exception.h"
