@@ -68,11 +68,16 @@ QStringList fileArguments(const QCommandLineParser& parser)
     return files;
 }
 
-int headless(int argc, char* argv[], QCommandLineParser& parser)
+int headless(int argc, char* argv[], QCommandLineParser& parser, const QCommandLineOption& help,
+             const QCommandLineOption& version)
 {
     QCoreApplication app(argc, argv);
-    // --help and --version print and exit here.
     parser.process(app);
+    // Both print and end the process.
+    if (parser.isSet(help))
+        parser.showHelp(0);
+    if (parser.isSet(version))
+        parser.showVersion();
     const QStringList files = fileArguments(parser);
     if (files.size() != 2) {
         std::fputs("ornUDLScript: --run erwartet UDLFILE und SQLFILE.\n", stderr);
@@ -110,8 +115,14 @@ int main(int argc, char* argv[])
     parser.setApplicationDescription(QStringLiteral("Führt SQL-Skripte gegen die Datenbank einer UDL-Datei aus."));
     // "-8X6" is one unknown word, not the letters 8, X and 6.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption version = parser.addVersionOption();
+    // Our own help and version options, so that their texts are German as the
+    // rest of the program, whatever translations Qt finds.
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?")},
+                                  QStringLiteral("Zeigt diese Hilfe an."));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Zeigt die Versionsnummer an."));
+    parser.addOption(help);
+    parser.addOption(version);
     const QCommandLineOption run(QStringLiteral("run"), QStringLiteral("Führt SQLFILE ohne Fenster gegen UDLFILE aus."));
     parser.addOption(run);
     parser.addPositionalArgument(QStringLiteral("UDLFILE"), QStringLiteral("die UDL-Datei"));
@@ -125,6 +136,6 @@ int main(int argc, char* argv[])
         arguments.append(QString::fromLocal8Bit(argv[i]));
     parser.parse(arguments);
     if (parser.isSet(help) || parser.isSet(version) || parser.isSet(run))
-        return headless(argc, argv, parser);
+        return headless(argc, argv, parser, help, version);
     return window(argc, argv, fileArguments(parser), sinceMain);
 }

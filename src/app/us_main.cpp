@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 using platform::Own;
 
@@ -66,6 +67,30 @@ kelButtonEdit::TkelFileEdit* fileEdit(QObject* owner, QWidget* panel, const QStr
     edit->Dialog()->SetFilter(filter);
     platform::SetTag(edit, kSaved);
     return edit;
+}
+
+// A desktop hands over the files a user picked in any order, so a ".udl" file
+// goes to the data-link edit and a ".sql" file to the script edit; any other
+// file fills the edits still free, data-link edit first.
+std::pair<QString, QString> StartFileEdits(const QStringList& files)
+{
+    QString udl, sql;
+    QStringList others;
+    for (const QString& file : files) {
+        if (udl.isEmpty() && file.endsWith(QLatin1String(".udl"), Qt::CaseInsensitive))
+            udl = file;
+        else if (sql.isEmpty() && file.endsWith(QLatin1String(".sql"), Qt::CaseInsensitive))
+            sql = file;
+        else
+            others.append(file);
+    }
+    for (const QString& file : std::as_const(others)) {
+        if (udl.isEmpty())
+            udl = file;
+        else if (sql.isEmpty())
+            sql = file;
+    }
+    return {udl, sql};
 }
 
 } // namespace
@@ -186,10 +211,11 @@ void Tam_Main::KelFormAfterCreate(QObject*)
     m_loading = true;
     par->Laden();
     cmd->CommandTimeout = 0;
-    if (m_startFiles.size() > 0)
-        ed_UDL->setText(m_startFiles.at(0));
-    if (m_startFiles.size() > 1)
-        ed_SQL->setText(m_startFiles.at(1));
+    const auto [udl, sql] = StartFileEdits(m_startFiles);
+    if (!udl.isEmpty())
+        ed_UDL->setText(udl);
+    if (!sql.isEmpty())
+        ed_SQL->setText(sql);
 }
 
 void Tam_Main::KelFormDestroy(QObject*)

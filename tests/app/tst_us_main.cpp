@@ -514,23 +514,50 @@ private Q_SLOTS:
     }
 
     // Files named on the command line stand in the edits (and so are kept);
-    // the window's switches among them are no file names.
+    // the window's switches among them are no file names. A desktop hands
+    // them over in any order: the extension tells which edit a file is for.
+    void programTakesFiles_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QString>("udl");
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("both") << QStringList{QStringLiteral("example.udl"), QStringLiteral("example.sql")}
+                              << QStringLiteral("example.udl") << QStringLiteral("example.sql");
+        QTest::newRow("script first") << QStringList{QStringLiteral("example.sql"), QStringLiteral("example.udl")}
+                                      << QStringLiteral("example.udl") << QStringLiteral("example.sql");
+        QTest::newRow("script alone") << QStringList{QStringLiteral("example.sql")} << QString()
+                                      << QStringLiteral("example.sql");
+        QTest::newRow("data link alone") << QStringList{QStringLiteral("example.udl")}
+                                         << QStringLiteral("example.udl") << QString();
+        QTest::newRow("upper-case extensions") << QStringList{QStringLiteral("X.SQL"), QStringLiteral("Y.UDL")}
+                                               << QStringLiteral("Y.UDL") << QStringLiteral("X.SQL");
+        QTest::newRow("other names in order") << QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt")}
+                                              << QStringLiteral("a.txt") << QStringLiteral("b.txt");
+        QTest::newRow("other name fills the free edit")
+            << QStringList{QStringLiteral("a.sql"), QStringLiteral("b.txt")} << QStringLiteral("b.txt")
+            << QStringLiteral("a.sql");
+    }
+
     void programTakesFiles()
     {
+        QFETCH(QStringList, files);
+        QFETCH(QString, udl);
+        QFETCH(QString, sql);
         copyExample();
-        const QString udl = path(QStringLiteral("example.udl"));
-        const QString sql = path(QStringLiteral("example.sql"));
+        QStringList arguments{QStringLiteral("/systemdatum=01.02.2019")};
+        for (const QString& file : std::as_const(files))
+            arguments << path(file) << QStringLiteral("/8x6");
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("ORN_FIRST_PAINT"), QStringLiteral("1"));
         p.setProcessEnvironment(env);
-        p.start(QStringLiteral(ORN_PROGRAM), {QStringLiteral("/systemdatum=01.02.2019"), udl, QStringLiteral("/8x6"), sql});
+        p.start(QStringLiteral(ORN_PROGRAM), arguments);
         QVERIFY(p.waitForFinished(60000));
         QCOMPARE(p.exitCode(), 0);
         TIniFile file(settingsFile());
-        QCOMPARE(file.ReadString(kSection, QStringLiteral("ed_UDL"), QString()), udl);
-        QCOMPARE(file.ReadString(kSection, QStringLiteral("ed_SQL"), QString()), sql);
+        QCOMPARE(file.ReadString(kSection, QStringLiteral("ed_UDL"), QString()), udl.isEmpty() ? udl : path(udl));
+        QCOMPARE(file.ReadString(kSection, QStringLiteral("ed_SQL"), QString()), sql.isEmpty() ? sql : path(sql));
     }
 };
 
