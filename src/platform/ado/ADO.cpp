@@ -59,26 +59,125 @@ std::unique_ptr<DbBackend> openBackend(const ConnectionParams& params)
                                         "MSOLEDBSQL, MSDASQL).").arg(params.keys.value(QStringLiteral("provider"))));
 }
 
-// The passwords a connection string holds, also inside the ODBC string that
-// MSDASQL takes as "Extended Properties".
-QStringList secretsOf(const QMap<QString, QString>& keys)
+// A word character, as far as masking goes: a password standing next to one
+// is a piece of a longer word.
+bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
+
+// ODBC's blanks before a key, as the C library's isspace() sees them.
+bool isOdbcBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || (c.unicode() >= 9 && c.unicode() <= 13);
+}
+
+} // namespace
+
+QString UnbracedOdbcValue(const QString& value)
+{
+    if (value.size() < 2 || !value.startsWith(QLatin1Char('{')) || !value.endsWith(QLatin1Char('}')))
+        return value;
+    QString inner;
+    for (qsizetype i = 1; i < value.size() - 1; ++i) {
+        if (value.at(i) == QLatin1Char('}')) {
+            // A lone "}" ends the braces before the value's end: "{a}b}" is no braced value.
+            if (i + 1 >= value.size() - 1 || value.at(i + 1) != QLatin1Char('}'))
+                return value;
+            ++i;
+        }
+        inner += value.at(i);
+    }
+    return inner;
+}
+
+QList<OdbcAttribute> ParseOdbcAttributes(QStringView s)
+{
+    QList<OdbcAttribute> result;
+    qsizetype i = 0;
+    for (;;) {
+        while (i < s.size() && (isOdbcBlank(s.at(i)) || s.at(i) == QLatin1Char(';')))
+            ++i;
+        const qsizetype eq = s.indexOf(QLatin1Char('='), i);
+        if (i >= s.size() || eq < 0)
+            return result;
+        const QString key = s.sliced(i, eq - i).toString();
+        i = eq + 1;
+        QString value;
+        if (i < s.size() && s.at(i) == QLatin1Char('{')) {
+            ++i;
+            while (i < s.size()) {
+                if (s.at(i) == QLatin1Char('}')) {
+                    if (i + 1 < s.size() && s.at(i + 1) == QLatin1Char('}')) {
+                        value += QLatin1Char('}');
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                value += s.at(i++);
+            }
+        } else {
+            qsizetype end = s.indexOf(QLatin1Char(';'), i);
+            if (end < 0)
+                end = s.size();
+            value = s.sliced(i, end - i).toString();
+            i = end;
+        }
+        result.append({key, value});
+    }
+}
+
+QStringList ConnectionSecrets(const QMap<QString, QString>& keys)
 {
     QStringList secrets;
     for (const char* key : {"password", "pwd"}) {
         const QString value = keys.value(QString::fromLatin1(key));
+        if (value.isEmpty())
+            continue;
+        secrets << value;
+        // MSDASQL hands a braced value to its driver without the braces.
+        if (const QString inner = UnbracedOdbcValue(value); inner != value && !inner.isEmpty())
+            secrets << inner;
+    }
+    // An ODBC string by ODBC's rules: "PWD={a;b}" is the one password "a;b".
+    QMap<QString, QString> extended;
+    for (const auto& [key, value] : ParseOdbcAttributes(keys.value(QStringLiteral("extended properties"))))
+        extended.insert(key.trimmed().toLower(), value);
+    for (const char* key : {"password", "pwd"}) {
+        const QString value = extended.value(QString::fromLatin1(key));
         if (!value.isEmpty())
             secrets << value;
     }
-    const QString extended = keys.value(QStringLiteral("extended properties"));
-    if (!extended.isEmpty())
-        secrets << secretsOf(ParseConnectionString(extended));
-    // Longest first, so that a password containing another is masked whole.
     std::sort(secrets.begin(), secrets.end(),
               [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    secrets.removeDuplicates();
     return secrets;
 }
 
-} // namespace
+QString MaskSecrets(const QString& text, const QStringList& secrets)
+{
+    static const QString mask = QStringLiteral("***");
+    QString result = text;
+    for (const QString& secret : secrets) {
+        if (secret.isEmpty())
+            continue;
+        qsizetype from = 0;
+        while ((from = result.indexOf(secret, from)) >= 0) {
+            const qsizetype end = from + secret.size();
+            const bool alone = (from == 0 || !isWordChar(result.at(from - 1)))
+                               && (end == result.size() || !isWordChar(result.at(end)));
+            if (!alone) {
+                ++from;
+                continue;
+            }
+            result.replace(from, secret.size(), mask);
+            from += mask.size();
+        }
+    }
+    return result;
+}
 
 QMap<QString, QString> ParseConnectionString(const QString& s)
 {
@@ -139,7 +238,7 @@ void TADOConnection::Open()
     params.keys = ParseConnectionString(ConnectionString);
     params.provider = providerName(params.keys.value(QStringLiteral("provider")));
     params.baseFolder = BaseFolder;
-    m_secrets = secretsOf(params.keys);
+    m_secrets = ConnectionSecrets(params.keys);
     try {
         m_backend = openBackend(params);
     } catch (const EDatabaseError& e) {
@@ -192,10 +291,7 @@ void TADOConnection::Execute(const QString& batch, int timeoutSeconds)
 
 void TADOConnection::Rethrow(const EDatabaseError& error) const
 {
-    QString message = error.Message();
-    for (const QString& secret : m_secrets)
-        message.replace(secret, QStringLiteral("***"));
-    throw EDatabaseError(message, error.Loss());
+    throw EDatabaseError(MaskSecrets(error.Message(), m_secrets), error.Loss());
 }
 
 TADOCommand::TADOCommand(QObject* owner) : QObject(owner) {}

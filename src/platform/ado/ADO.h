@@ -14,6 +14,13 @@
 //                                                     Initial Catalog, Extended Properties, any other
 //                                                     key passed to the driver as written
 //
+// A data-link file names no library: with MSDASQL, "Driver" must be a driver
+// the ODBC driver manager lists as installed (SQLDrivers), never a path, and
+// the keys that make the manager or a driver read, write or load a file of
+// the data-link file's choosing (FILEDSN, SAVEFILE, DMEnvAttr, DMConnAttr,
+// DMStmtAttr, and the SQLite driver's LoadExt) are refused, at the top level
+// and inside "Extended Properties", with a German message naming the key.
+//
 // "Server Name": none for SQLite; the host for PostgreSQL ("localhost" for a
 // socket); SQL_SERVER_NAME of the ODBC driver. DefaultDatabase: the SQLite
 // file's name, current_database(), SQL_DATABASE_NAME.
@@ -21,10 +28,12 @@
 #include <QObject>
 #include <QString>
 #include <QVariant>
+#include <QList>
 #include <QMap>
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace platform {
 
@@ -117,5 +126,27 @@ public:
 // where the first does. Pairs without "=" are ignored. Keys are stored
 // lower-cased.
 QMap<QString, QString> ParseConnectionString(const QString& connectionString);
+
+// An ODBC connection string's attributes in order, read as the ODBC driver
+// manager reads them: blanks and ";" before a key skipped, the key up to "="
+// as written, a value in braces up to the "}" that is not doubled ("}}" is
+// one "}"), any other value up to ";". Reading ends at a key without "=".
+using OdbcAttribute = std::pair<QString, QString>;
+QList<OdbcAttribute> ParseOdbcAttributes(QStringView connectionString);
+// A value written the ODBC way in braces, as MSDASQL strings often hold them
+// ("Driver={SQLite3 ODBC}"): its inner text, "}}" read as "}". Any other
+// value as it stands.
+QString UnbracedOdbcValue(const QString& value);
+
+// The passwords of a parsed connection string ("Password", "PWD"), also those
+// inside the ODBC string that MSDASQL takes as "Extended Properties"; longest
+// first, so that a password containing another is masked whole.
+QStringList ConnectionSecrets(const QMap<QString, QString>& keys);
+
+// The text with every occurrence of a secret that stands on its own replaced
+// by "***": one bounded on each side by the text's end or a character that is
+// no letter, digit or "_" (a blank, a quote, a "/"). A piece of a word is left
+// alone, so a short password is not spelt out by the gaps it leaves in words.
+QString MaskSecrets(const QString& text, const QStringList& secrets);
 
 } // namespace platform

@@ -5,6 +5,7 @@
 #include "platform/ado/ADO.h"
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <memory>
 
@@ -37,5 +38,10 @@ std::unique_ptr<DbBackend> OpenPostgres(const ConnectionParams& params);
 // Msdasql for the generic ODBC provider.
 enum class OdbcKind { SqlServer, Msdasql };
 std::unique_ptr<DbBackend> OpenOdbc(const ConnectionParams& params, OdbcKind kind);
+// The ODBC connection string OpenOdbc hands the driver manager, given the
+// drivers it lists as installed (SQLDrivers). Throws EDatabaseError for a
+// string that would name a library or a file (see ADO.h) and for a missing
+// SQL Server driver.
+QString OdbcConnectionString(const ConnectionParams& params, OdbcKind kind, const QStringList& installedDrivers);
 
 } // namespace platform

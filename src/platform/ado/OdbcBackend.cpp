@@ -116,9 +116,8 @@ QStringList installedDrivers(SQLHENV env)
 }
 
 // Microsoft's own driver, the newest first, else FreeTDS.
-QString sqlServerDriver(SQLHENV env, const QString& provider)
+QString sqlServerDriver(const QStringList& drivers, const QString& provider)
 {
-    const QStringList drivers = installedDrivers(env);
     QStringList microsoft;
     for (const QString& d : drivers)
         if (d.contains(QLatin1String("for SQL Server"), Qt::CaseInsensitive))
@@ -156,56 +155,187 @@ bool isTrue(const QString& v)
            || v.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
 }
 
-QString sqlServerConnectionString(const ConnectionParams& p, const QString& driver)
+// unixODBC hands a wide connection string to its own parser with every
+// character cut to its low byte, so "\u013B" reads as ";" there and a value
+// could smuggle in a key of its own, and a character whose low byte is 0 ends
+// the string early. The string is used only when the manager's reading of it
+// is the one intended.
+QString lowBytes(QStringView s)
 {
-    QString s = attribute(QStringLiteral("DRIVER"), driver);
-    const QString dataSource = p.value("data source").trimmed();
-    const bool freeTds = driver.contains(QLatin1String("FreeTDS"), Qt::CaseInsensitive);
-    const qsizetype comma = dataSource.indexOf(QLatin1Char(','));
-    if (freeTds && comma >= 0) {
-        // FreeTDS takes the port on its own.
-        s += attribute(QStringLiteral("SERVER"), dataSource.left(comma).trimmed());
-        s += attribute(QStringLiteral("PORT"), dataSource.mid(comma + 1).trimmed());
-    } else if (!dataSource.isEmpty()) {
-        s += attribute(QStringLiteral("SERVER"), dataSource);
-    }
-    if (const QString db = p.value("initial catalog"); !db.isEmpty())
-        s += attribute(QStringLiteral("DATABASE"), db);
-    if (isTrue(p.value("integrated security"))) {
-        s += QStringLiteral("Trusted_Connection=yes;");
-    } else {
-        if (const QString uid = p.value("user id"); !uid.isEmpty())
-            s += attribute(QStringLiteral("UID"), uid);
-        if (const QString pwd = p.value("password"); !pwd.isEmpty())
-            s += attribute(QStringLiteral("PWD"), pwd);
-    }
-    return s;
+    QString narrow(s.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < s.size(); ++i)
+        narrow[i] = QChar(char16_t(s.at(i).unicode() & 0xFF));
+    return narrow;
+}
+
+QString managerReading(QStringView s)
+{
+    const QString narrow = lowBytes(s);
+    const qsizetype end = narrow.indexOf(QChar(0));
+    return end < 0 ? narrow : narrow.left(end);
+}
+
+// Keys that make the driver manager or a driver read, write or load a file
+// the connection string names: a file DSN (which may name a driver library
+// by path), a file the connection is saved to, the manager's attribute
+// strings (which can set a translation library or a trace file), and the
+// SQLite driver's extension loader.
+bool isRefusedKey(const QString& key)
+{
+    static const QStringList refused = {QStringLiteral("filedsn"),    QStringLiteral("savefile"),
+                                        QStringLiteral("dmenvattr"),  QStringLiteral("dmconnattr"),
+                                        QStringLiteral("dmstmtattr"), QStringLiteral("loadext")};
+    return refused.contains(key.trimmed(), Qt::CaseInsensitive);
+}
+
+const QString kOnlyInstalled = QStringLiteral("eine Datenverknüpfungsdatei verwendet über ODBC nur installierte "
+                                              "Treiber und Datenquellen");
+
+QString installedList(const QStringList& installed)
+{
+    return installed.isEmpty() ? QStringLiteral("keine")
+                               : QLatin1Char('"') + installed.join(QStringLiteral("\", \"")) + QLatin1Char('"');
+}
+
+// Where a key stood, for the messages, which name every key in upper case.
+QString placeOf(bool extended)
+{
+    return extended ? QStringLiteral(" in \"Extended Properties\"") : QString();
+}
+
+// The installed driver a "Driver" value names, in the spelling odbcinst
+// lists it. A path or any name not installed is refused: the driver manager
+// would load such a value as a library.
+QString installedDriver(const QString& key, const QString& value, bool extended, const QStringList& installed)
+{
+    const QString name = value.trimmed();
+    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
+        throw EDatabaseError(QStringLiteral("Der Wert von \"%1\"%2 ist ein Pfad (%3): %4 (installiert: %5).")
+                                 .arg(key, placeOf(extended), value, kOnlyInstalled, installedList(installed)));
+    for (const QString& driver : installed)
+        if (driver.compare(name, Qt::CaseInsensitive) == 0)
+            return driver;
+    throw EDatabaseError(QStringLiteral("Der ODBC-Treiber \"%1\" (Schlüssel \"%2\"%3) ist nicht installiert "
+                                        "(installiert: %4).")
+                             .arg(value, key, placeOf(extended), installedList(installed)));
 }
 
 // MSDASQL: the OLE DB names of the usual keys become ODBC's, every other key
-// goes to the driver as written, and "Extended Properties" (an ODBC string
-// already) is appended unchanged.
-QString msdasqlConnectionString(const ConnectionParams& p)
+// goes to the driver as written, and the attributes of "Extended Properties"
+// (an ODBC string already) follow; a repeated key keeps its first place and
+// its last value, as the driver manager reads it.
+QList<OdbcAttribute> msdasqlAttributes(const ConnectionParams& p, const QStringList& installed)
 {
     static const QMap<QString, QString> renamed = {
         {QStringLiteral("data source"), QStringLiteral("DSN")},
         {QStringLiteral("user id"), QStringLiteral("UID")},
         {QStringLiteral("password"), QStringLiteral("PWD")},
         {QStringLiteral("initial catalog"), QStringLiteral("DATABASE")},
+        {QStringLiteral("driver"), QStringLiteral("DRIVER")},
     };
     static const QStringList oledbOnly = {QStringLiteral("provider"), QStringLiteral("persist security info"),
                                           QStringLiteral("extended properties")};
-    QString s;
-    for (auto it = p.keys.cbegin(); it != p.keys.cend(); ++it) {
-        if (oledbOnly.contains(it.key()))
-            continue;
-        if (it.key() == QLatin1String("driver"))
-            s += attribute(QStringLiteral("DRIVER"), it.value());
-        else
-            s += attribute(renamed.value(it.key(), it.key()), it.value());
-    }
-    return s + p.value("extended properties");
+    QList<OdbcAttribute> attributes;
+    const auto add = [&](const QString& written, const QString& value, bool extended) {
+        const QString key = written.trimmed();
+        // The driver manager matches keys by their low bytes (see lowBytes),
+        // without regard to case.
+        const QString seen = lowBytes(key);
+        if (isRefusedKey(seen))
+            throw EDatabaseError(QStringLiteral("Der Schlüssel \"%1\"%2 ist nicht erlaubt: %3.")
+                                     .arg(key.toUpper(), placeOf(extended), kOnlyInstalled));
+        const bool driver = seen.compare(QLatin1String("driver"), Qt::CaseInsensitive) == 0;
+        const QString v = driver ? installedDriver(key.toUpper(), value, extended, installed) : value;
+        for (OdbcAttribute& a : attributes) {
+            if (a.first.compare(key, Qt::CaseInsensitive) == 0) {
+                a.second = v;
+                return;
+            }
+        }
+        attributes.append({key, v});
+    };
+    for (auto it = p.keys.cbegin(); it != p.keys.cend(); ++it)
+        if (!oledbOnly.contains(it.key()))
+            add(renamed.value(it.key(), it.key()), UnbracedOdbcValue(it.value()), false);
+    for (const auto& [key, value] : ParseOdbcAttributes(p.value("extended properties")))
+        add(key, value, true);
+    return attributes;
 }
+
+QList<OdbcAttribute> sqlServerAttributes(const ConnectionParams& p, const QString& driver)
+{
+    QList<OdbcAttribute> a{{QStringLiteral("DRIVER"), driver}};
+    const QString dataSource = p.value("data source").trimmed();
+    const bool freeTds = driver.contains(QLatin1String("FreeTDS"), Qt::CaseInsensitive);
+    const qsizetype comma = dataSource.indexOf(QLatin1Char(','));
+    if (freeTds && comma >= 0) {
+        // FreeTDS takes the port on its own.
+        a.append({QStringLiteral("SERVER"), dataSource.left(comma).trimmed()});
+        a.append({QStringLiteral("PORT"), dataSource.mid(comma + 1).trimmed()});
+    } else if (!dataSource.isEmpty()) {
+        a.append({QStringLiteral("SERVER"), dataSource});
+    }
+    if (const QString db = p.value("initial catalog"); !db.isEmpty())
+        a.append({QStringLiteral("DATABASE"), db});
+    if (isTrue(p.value("integrated security"))) {
+        a.append({QStringLiteral("Trusted_Connection"), QStringLiteral("yes")});
+    } else {
+        if (const QString uid = p.value("user id"); !uid.isEmpty())
+            a.append({QStringLiteral("UID"), uid});
+        if (const QString pwd = p.value("password"); !pwd.isEmpty())
+            a.append({QStringLiteral("PWD"), pwd});
+    }
+    return a;
+}
+
+// A driver reads its own keys, some of them without regard to braces: a value
+// holding ";LoadExt=..." would load a library through the SQLite driver.
+void checkDriverReading(const OdbcAttribute& a)
+{
+    const QStringList pieces = lowBytes(a.second).split(QLatin1Char(';'));
+    for (qsizetype i = 1; i < pieces.size(); ++i) {
+        const QString key = pieces.at(i).section(QLatin1Char('='), 0, 0);
+        if (pieces.at(i).contains(QLatin1Char('=')) && isRefusedKey(key))
+            throw EDatabaseError(QStringLiteral("Der Wert von \"%1\" enthält den Schlüssel \"%2\", der nicht erlaubt "
+                                                "ist: %3.")
+                                     .arg(a.first.toUpper(), key.trimmed().toUpper(), kOnlyInstalled));
+    }
+}
+
+QString connectionString(const QList<OdbcAttribute>& attributes)
+{
+    QString s;
+    for (const OdbcAttribute& a : attributes) {
+        checkDriverReading(a);
+        s += attribute(a.first, a.second);
+    }
+    const QList<OdbcAttribute> managerReads = ParseOdbcAttributes(managerReading(s));
+    for (qsizetype i = 0; i < attributes.size(); ++i) {
+        const OdbcAttribute& a = attributes.at(i);
+        if (i >= managerReads.size() || managerReads.at(i).first != lowBytes(a.first)
+            || managerReads.at(i).second != lowBytes(a.second))
+            throw EDatabaseError(QStringLiteral("Der Schlüssel \"%1\" enthält Zeichen, die der ODBC-Treibermanager "
+                                                "anders liest als geschrieben (ein NUL-Zeichen oder ein Zeichen, "
+                                                "dessen unteres Byte \";\", \"=\", \"{\" oder \"}\" ist); die "
+                                                "Verbindung wird nicht hergestellt.")
+                                     .arg(a.first.toUpper()));
+    }
+    if (managerReads.size() != attributes.size())
+        throw EDatabaseError(QStringLiteral("Der ODBC-Treibermanager liest die Verbindungszeichenfolge anders als "
+                                            "geschrieben; die Verbindung wird nicht hergestellt."));
+    return s;
+}
+
+} // namespace
+
+QString OdbcConnectionString(const ConnectionParams& params, OdbcKind kind, const QStringList& installedDrivers)
+{
+    return connectionString(kind == OdbcKind::SqlServer
+                                ? sqlServerAttributes(params, sqlServerDriver(installedDrivers, params.provider))
+                                : msdasqlAttributes(params, installedDrivers));
+}
+
+namespace {
 
 class OdbcBackend : public DbBackend {
 public:
@@ -249,9 +379,7 @@ std::unique_ptr<DbBackend> OpenOdbc(const ConnectionParams& params, OdbcKind kin
 {
     Handle env = allocate(SQL_HANDLE_ENV, SQL_NULL_HANDLE, SQL_HANDLE_ENV);
     SQLSetEnvAttr(env.get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    const QString connection = kind == OdbcKind::SqlServer
-                                   ? sqlServerConnectionString(params, sqlServerDriver(env.get(), params.provider))
-                                   : msdasqlConnectionString(params);
+    const QString connection = OdbcConnectionString(params, kind, installedDrivers(env.get()));
     Handle dbc = allocate(SQL_HANDLE_DBC, env.get(), SQL_HANDLE_ENV);
     SQLSetConnectAttr(dbc.get(), SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(kLoginTimeout), 0);
     SQLSMALLINT outLength = 0;

@@ -54,14 +54,18 @@ inline QString sqliteScalar(const QString& file, const char* sql)
 // (and FreeTDS when asked) in odbcinst.ini, a DSN "Lager" on dir/dsn.db, and
 // nothing of the machine's or the user's own set-up. unixODBC keeps the first
 // driver list it reads for the whole process, so each process gets one set-up.
-inline void useLocalOdbc(const QString& dir, bool withFreeTds)
+// Answers the folder of the driver libraries.
+inline QString useLocalOdbc(const QString& dir, bool withFreeTds)
 {
     QString drivers;
     for (const QString& arch : QDir(QStringLiteral("/usr/lib")).entryList({QStringLiteral("*-linux-gnu")}, QDir::Dirs)) {
         if (QFileInfo::exists(QStringLiteral("/usr/lib/%1/odbc/libsqlite3odbc.so").arg(arch)))
             drivers = QStringLiteral("/usr/lib/%1/odbc").arg(arch);
     }
-    QVERIFY2(!drivers.isEmpty(), "ODBC drivers not installed (scripts/setup installs them)");
+    if (drivers.isEmpty()) {
+        QTest::qFail("ODBC drivers not installed (scripts/setup installs them)", __FILE__, __LINE__);
+        return QString();
+    }
     QString inst = QStringLiteral("[SQLite3 ODBC]\nDriver=%1/libsqlite3odbc.so\n\n"
                                   "[PostgreSQL Unicode]\nDriver=%1/psqlodbcw.so\n\n").arg(drivers);
     if (withFreeTds)
@@ -69,11 +73,15 @@ inline void useLocalOdbc(const QString& dir, bool withFreeTds)
     const QString dsn = QStringLiteral("[Lager]\nDriver=SQLite3 ODBC\nDatabase=%1/dsn.db\n").arg(dir);
     for (const auto& [name, text] : {std::pair{QStringLiteral("odbcinst.ini"), inst}, std::pair{QStringLiteral("odbc.ini"), dsn}}) {
         QFile f(QDir(dir).filePath(name));
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            QTest::qFail("cannot write the ODBC set-up", __FILE__, __LINE__);
+            return QString();
+        }
         f.write(text.toUtf8());
     }
     qputenv("ODBCSYSINI", dir.toUtf8());
     qputenv("ODBCINSTINI", "odbcinst.ini");
     qputenv("ODBCINI", QDir(dir).filePath(QStringLiteral("odbc.ini")).toUtf8());
     qputenv("HOME", dir.toUtf8());
+    return drivers;
 }

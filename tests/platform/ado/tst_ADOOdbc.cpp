@@ -13,6 +13,7 @@ class tst_ADOOdbc : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
+    QString m_drivers;   // the folder of the machine's ODBC driver libraries
     PgTestServer m_pg = PgTestServer::fromEnvironment();
     PrivatePgServer m_private;
 
@@ -26,7 +27,10 @@ class tst_ADOOdbc : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() { useLocalOdbc(m_dir.path(), false); }
+    void initTestCase()
+    {
+        m_drivers = useLocalOdbc(m_dir.path(), false);
+    }
 
     void msdasqlWithDriver()
     {
@@ -143,6 +147,98 @@ private Q_SLOTS:
         QVERIFY2(message.contains(QLatin1String("/***/.s.PGSQL")), qPrintable(message));
         QVERIFY(!message.contains(QLatin1String("nonexistent-odbc")));
         QVERIFY(!con.Connected());
+    }
+
+    // A data-link file cannot make the driver manager or a driver load a
+    // library of its choosing. Each string below names the SQLite driver's
+    // own library by path, which the manager would load and connect with,
+    // creating the database file; or it names a key that loads or writes a
+    // file. Each is refused before anything is loaded or written.
+    void libraryByPathIsRefused_data()
+    {
+        QTest::addColumn<QString>("connectionString");
+        QTest::addColumn<QString>("message");
+        const QString lib = m_drivers + QStringLiteral("/libsqlite3odbc.so");
+        const QString db = file(QStringLiteral("geladen.db"));
+        const QString only = QStringLiteral("eine Datenverknüpfungsdatei verwendet über ODBC nur installierte Treiber "
+                                            "und Datenquellen");
+        const QString installed = QStringLiteral(" (installiert: \"SQLite3 ODBC\", \"PostgreSQL Unicode\").");
+        const QString path = QStringLiteral("Der Wert von \"%1\"%2 ist ein Pfad (%3): ") + only + installed;
+        const QString key = QStringLiteral("Der Schlüssel \"%1\"%2 ist nicht erlaubt: ") + only + QLatin1Char('.');
+        const QString ext = QStringLiteral(" in \"Extended Properties\"");
+
+        QFile dsn(file(QStringLiteral("bibliothek.dsn")));
+        QVERIFY(dsn.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        dsn.write(QStringLiteral("[ODBC]\nDRIVER=%1\nDatabase=%2\n").arg(lib, db).toUtf8());
+        dsn.close();
+
+        QTest::newRow("driver path")
+            << QStringLiteral("Provider=MSDASQL;Driver=%1;Database=%2").arg(lib, db) << path.arg(u"DRIVER", QString(), lib);
+        QTest::newRow("driver path in braces")
+            << QStringLiteral("Provider=MSDASQL;Driver={%1};Database=%2").arg(lib, db) << path.arg(u"DRIVER", QString(), lib);
+        QTest::newRow("driver path in Extended Properties")
+            << QStringLiteral("Provider=MSDASQL;Extended Properties=\"DRIVER={%1};Database=%2\"").arg(lib, db)
+            << path.arg(u"DRIVER", ext, lib);
+        QTest::newRow("library name without path")
+            << QStringLiteral("Provider=MSDASQL;Driver=libsqlite3odbc.so;Database=%1").arg(db)
+            << QStringLiteral("Der ODBC-Treiber \"libsqlite3odbc.so\" (Schlüssel \"DRIVER\") ist nicht installiert") + installed;
+        QTest::newRow("FILEDSN")
+            << QStringLiteral("Provider=MSDASQL;FILEDSN=%1").arg(dsn.fileName()) << key.arg(u"FILEDSN", QString());
+        QTest::newRow("FILEDSN in Extended Properties")
+            << QStringLiteral("Provider=MSDASQL;Extended Properties=\"FileDSN=%1\"").arg(dsn.fileName())
+            << key.arg(u"FILEDSN", ext);
+        QTest::newRow("SAVEFILE")
+            << QStringLiteral("Provider=MSDASQL;Driver=SQLite3 ODBC;Database=%1;SAVEFILE=%2").arg(db, file(QStringLiteral("gespeichert.dsn")))
+            << key.arg(u"SAVEFILE", QString());
+        QTest::newRow("driver manager attributes")
+            << QStringLiteral("Provider=MSDASQL;Driver=SQLite3 ODBC;Database=%1;Extended Properties=\"DMConnAttr={[106]=%2}\"").arg(db, lib)
+            << key.arg(u"DMCONNATTR", ext);
+        QTest::newRow("SQLite extension")
+            << QStringLiteral("Provider=MSDASQL;Driver=SQLite3 ODBC;Database=%1;LoadExt=%2").arg(db, lib)
+            << key.arg(u"LOADEXT", QString());
+        // The SQLite driver reads its keys without regard to braces.
+        QTest::newRow("SQLite extension inside a braced value")
+            << QStringLiteral("Provider=MSDASQL;Driver=SQLite3 ODBC;Database=%1;Extended Properties=\"PWD={x;LoadExt=%2}\"").arg(db, lib)
+            << QStringLiteral("Der Wert von \"PWD\" enthält den Schlüssel \"LOADEXT\", der nicht erlaubt ist: ") + only + QLatin1Char('.');
+        // The driver manager cuts U+013B to its low byte, ";".
+        QTest::newRow("key smuggled in by a wide character")
+            << QStringLiteral("Provider=MSDASQL;Driver=SQLite3 ODBC;Database=%1;PWD=x\u013BDRIVER=%2").arg(db, lib)
+            << QStringLiteral("Der Schlüssel \"PWD\" enthält Zeichen, die der ODBC-Treibermanager anders liest als "
+                              "geschrieben (ein NUL-Zeichen oder ein Zeichen, dessen unteres Byte \";\", \"=\", \"{\" "
+                              "oder \"}\" ist); die Verbindung wird nicht hergestellt.");
+    }
+
+    void libraryByPathIsRefused()
+    {
+        QFETCH(QString, connectionString);
+        QFETCH(QString, message);
+        TADOConnection con;
+        con.ConnectionString = connectionString;
+        QCOMPARE(errorOf([&] { con.Open(); }), message);
+        QVERIFY(!con.Connected());
+        QVERIFY(!QFile::exists(file(QStringLiteral("geladen.db"))));
+        QVERIFY(!QFile::exists(file(QStringLiteral("gespeichert.dsn"))));
+    }
+
+    // An installed driver is found in any letter case and in braces, as
+    // connection strings written for Windows name it.
+    void installedDriverByName_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::newRow("as listed") << QStringLiteral("SQLite3 ODBC");
+        QTest::newRow("other case") << QStringLiteral("sqlite3 odbc");
+        QTest::newRow("braces") << QStringLiteral("{SQLite3 ODBC}");
+    }
+
+    void installedDriverByName()
+    {
+        QFETCH(QString, driver);
+        TADOConnection con;
+        const QString db = file(QStringLiteral("name.db"));
+        con.ConnectionString = QStringLiteral("Provider=MSDASQL;Driver=%1;Extended Properties=\"Database={%2}\"").arg(driver, db);
+        con.Open();
+        execute(con, QStringLiteral("CREATE TABLE IF NOT EXISTS n (x INTEGER)"));
+        QCOMPARE(sqliteScalar(db, "SELECT count(*) FROM n"), QStringLiteral("0"));
     }
 
     void sqlServerWithoutDriver()

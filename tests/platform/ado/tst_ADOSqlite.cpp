@@ -174,6 +174,11 @@ private Q_SLOTS:
         QTest::newRow("missing folder")
             << QStringLiteral("Provider=SQLite;Data Source=/nonexistent/x.db")
             << QStringLiteral("Die Datenbankdatei /nonexistent/x.db kann nicht geöffnet werden: unable to open database file");
+        // A short password is masked where it stands alone, not inside words,
+        // where the gaps would spell it.
+        QTest::newRow("one-letter password")
+            << QStringLiteral("Provider=SQLite;Data Source=/nonexistent/e/x.db;Password=e")
+            << QStringLiteral("Die Datenbankdatei /nonexistent/***/x.db kann nicht geöffnet werden: unable to open database file");
     }
 
     void failedOpen()
