@@ -25,8 +25,19 @@ bool UDLVerbinden(platform::TADOConnection* con, const QString& dateiName, bool 
 // Server name and database name of the open connection, joined by ":".
 QString VerbindungsBeschreibung(platform::TADOConnection* con);
 
-// Executes one batch with double quotes turned into single quotes. False when
-// there was nothing to execute. A failure is reported and then thrown on.
+// The text a batch is sent as. Scripts written for this tool use "..." for
+// strings and names, so every double quote becomes a single quote, except
+// where it is data or commentary: inside a single-quoted literal ('' is a
+// quote inside it), a "--" comment (to the line's end) or a /* */ comment
+// (not nested). Otherwise 'Robert "Bumps" Blackwell' would break its
+// statement and 'x"); DELETE FROM t; --' would run the DELETE.
+// A "..." text counts as a literal too, as the server reads it once its
+// quotes are single ones, so a "--" inside it is no comment.
+// Dollar quotes and backslash escapes of some servers are not recognised.
+QString SQLBefehlsText(const QString& anweisung);
+
+// Executes one batch as its SQLBefehlsText. False when there was nothing to
+// execute. A failure is reported and then thrown on.
 bool SQLAusfuehren(platform::TADOCommand* cmd, const QString& anweisung);
 
 // Reports a failed batch; ends the program when the connection is gone.

@@ -189,6 +189,54 @@ private Q_SLOTS:
         QVERIFY(s.services.messages.isEmpty());
     }
 
+    // Double quotes become single ones except where they are data or
+    // commentary; everything else of the text stays as written.
+    void befehlsText_data()
+    {
+        QTest::addColumn<QString>("batch");
+        QTest::addColumn<QString>("sent");
+        const auto row = [](const char* name, const char16_t* batch, const char16_t* sent) {
+            QTest::newRow(name) << QString::fromUtf16(batch) << QString::fromUtf16(sent);
+        };
+        row("names and strings", u"SELECT \"Name\" FROM t", u"SELECT 'Name' FROM t");
+        row("inside a literal", u"SELECT 'Robert \"Bumps\" Blackwell'", u"SELECT 'Robert \"Bumps\" Blackwell'");
+        row("doubled quote in a literal", u"SELECT 'it''s \"x\"', \"y\"", u"SELECT 'it''s \"x\"', 'y'");
+        row("line comment", u"SELECT 1 -- \"x\"\r\nSELECT \"y\"", u"SELECT 1 -- \"x\"\r\nSELECT 'y'");
+        row("line comment ends at a lone LF", u"-- \"x\"\n\"y\"", u"-- \"x\"\n'y'");
+        row("block comment", u"/* \"x\"\r\n\"y\" */ \"z\"", u"/* \"x\"\r\n\"y\" */ 'z'");
+        row("block comments do not nest", u"/* /* */ \"z\" */", u"/* /* */ 'z' */");
+        row("comment marks inside a literal", u"'--' \"a\" '/*' \"b\"", u"'--' 'a' '/*' 'b'");
+        row("comment marks inside a double-quoted text", u"\"a -- b\", \"c /* d\", \"e\"", u"'a -- b', 'c /* d', 'e'");
+        row("quote inside a double-quoted text", u"\"a\"\"b\", \"c\"", u"'a''b', 'c'");
+        row("unclosed literal", u"SELECT 'x \"y\"", u"SELECT 'x \"y\"");
+        row("unclosed comment", u"/* \"y\"", u"/* \"y\"");
+        row("lone minus and slash", u"SELECT 1-\"a\"/\"b\"", u"SELECT 1-'a'/'b'");
+    }
+
+    void befehlsText()
+    {
+        QFETCH(QString, batch);
+        QFETCH(QString, sent);
+        QCOMPARE(orn9_ado::SQLBefehlsText(batch), sent);
+    }
+
+    // The data of a literal stays data, and what the script says is what runs.
+    void literalDataIsNoSql()
+    {
+        Session s;
+        openSqlite(s.con, QStringLiteral("literal.db"));
+        QVERIFY(orn9_ado::SQLAusfuehren(&s.cmd, QStringLiteral("CREATE TABLE t (v TEXT)")));
+        QVERIFY(orn9_ado::SQLAusfuehren(&s.cmd, QStringLiteral("INSERT INTO t VALUES ('Robert \"Bumps\" Blackwell')")));
+        const QString note = QStringLiteral("INSERT INTO t VALUES ('note: \"); delete from t; --')");
+        QVERIFY(orn9_ado::SQLAusfuehren(&s.cmd, note));
+        QCOMPARE(s.cmd.CommandText, note);
+        // Both rows are there, each as written; the check fails the batch otherwise.
+        QVERIFY(orn9_ado::SQLAusfuehren(&s.cmd, QStringLiteral(
+            "CREATE TABLE ok (n INTEGER CHECK (n = 2)); INSERT INTO ok SELECT count(*) FROM t "
+            "WHERE v IN ('Robert \"Bumps\" Blackwell', 'note: \"); delete from t; --')")));
+        QVERIFY(s.services.messages.isEmpty());
+    }
+
     void failedBatchReportExact()
     {
         Session s;
