@@ -1,4 +1,5 @@
 #include "app/HeadlessRun.h"
+#include "app/ScriptCheck.h"
 #include "app/ScriptRunner.h"
 #include "app/Units.h"
 #include "db/orn9_ado.h"
@@ -6,7 +7,14 @@
 #include "platform/ProgramEnd.h"
 #include "platform/Services.h"
 #include <QStringEncoder>
+#include <QElapsedTimer>
+#include <atomic>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <pthread.h>
+#include <thread>
+#include <unistd.h>
 
 namespace app {
 
@@ -42,9 +50,86 @@ private:
     QByteArray m_buffer;
 };
 
+// SIGINT and SIGTERM are taken by a thread of their own (and blocked in
+// every other), so that the cancel reaches the server while the main thread
+// waits inside the client library. The first one cancels the run; a second
+// one ends the process at once with 128 + its number.
+class SignalWatcher {
+public:
+    explicit SignalWatcher(platform::TADOConnection& con)
+    {
+        sigemptyset(&m_set);
+        for (int sig : {SIGINT, SIGTERM, SIGUSR2})
+            sigaddset(&m_set, sig);
+        pthread_sigmask(SIG_BLOCK, &m_set, &m_before);
+        m_thread = std::thread([this, &con] {
+            for (;;) {
+                int sig = 0;
+                if (sigwait(&m_set, &sig) != 0)
+                    continue;
+                if (sig == SIGUSR2) {
+                    if (m_stop.load())
+                        return;
+                    continue;
+                }
+                if (m_signal.exchange(sig) != 0) {
+                    std::fputs("\nornUDLScript: sofort beendet.\n", stderr);
+                    std::_Exit(128 + sig);
+                }
+                con.Cancel();
+            }
+        });
+    }
+    ~SignalWatcher()
+    {
+        m_stop.store(true);
+        pthread_kill(m_thread.native_handle(), SIGUSR2);
+        m_thread.join();
+        pthread_sigmask(SIG_SETMASK, &m_before, nullptr);
+    }
+    SignalWatcher(const SignalWatcher&) = delete;
+    SignalWatcher& operator=(const SignalWatcher&) = delete;
+
+    // The first signal taken, 0 when none came.
+    int Signal() const { return m_signal.load(); }
+
+private:
+    sigset_t m_set;
+    sigset_t m_before;
+    std::atomic<int> m_signal{0};
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+// --progress: one line on standard error that a terminal shows updated in
+// place; elsewhere (a file, a pipe) a line every second.
+class ProgressLine {
+public:
+    ProgressLine() : m_terminal(isatty(STDERR_FILENO) == 1) {}
+
+    void Show(const RunProgress& progress)
+    {
+        const bool final = progress.state != RunProgress::Running;
+        if (!final && !m_terminal && m_shown.isValid() && m_shown.elapsed() < 1000)
+            return;
+        m_shown.start();
+        const QByteArray text = progress.Text().toUtf8();
+        if (m_terminal)
+            std::fprintf(stderr, "\r%s\x1b[K%s", text.constData(), final ? "\n" : "");
+        else
+            std::fprintf(stderr, "%s\n", text.constData());
+        std::fflush(stderr);
+    }
+
+private:
+    bool m_terminal;
+    QElapsedTimer m_shown;
+};
+
 class HeadlessHost final : public ScriptHost, public platform::MessageService {
 public:
-    HeadlessHost(QString udl, QString sql) : m_udl(std::move(udl)), m_sql(std::move(sql))
+    HeadlessHost(QString udl, QString sql, bool progress)
+        : m_udl(std::move(udl)), m_sql(std::move(sql)), m_progress(progress)
     {
         m_cmd.Connection = &m_con;
         m_cmd.CommandTimeout = 0;
@@ -65,6 +150,13 @@ public:
         log.ForEachLine([this](QStringView line) { m_out.Line(line); });
     }
     void SetRunActionsEnabled(bool) override {}
+    bool WantsProgress() override { return m_progress; }
+    void Progress(const RunProgress& progress) override
+    {
+        // The log before it first, so that a terminal shows both in order.
+        m_out.Flush();
+        m_progressLine.Show(progress);
+    }
 
     // A box prints after the log lines that came before it (the runner hands
     // them over before any box; they may still sit in the output buffer).
@@ -94,13 +186,25 @@ private:
     platform::TADOConnection m_con;
     platform::TADOCommand m_cmd;
     LogWriter m_out;
+    bool m_progress;
+    ProgressLine m_progressLine;
 };
 
-int runScript(HeadlessHost& host)
+int runScript(HeadlessHost& host, const HeadlessOptions& options, const SignalWatcher& signals)
 {
     ScriptRunner runner(host);
+    runner.SetFromLine(options.fromLine);
+    runner.SetMessages(options.messages);
+    platform::TADOConnection* con = host.Connection();
+    // A batch that runs long still moves the time on the progress line.
+    if (options.progress)
+        con->WhileExecuting = [&host, &runner] { host.Progress(runner.Progress()); };
     try {
-        return runner.ax_SQLExecExecute() ? 0 : 1;
+        const bool done = runner.ax_SQLExecExecute();
+        con->WhileExecuting = nullptr;
+        if (runner.Cancelled())
+            return 128 + signals.Signal();
+        return done ? 0 : 1;
     } catch (const platform::ProgramTermination& end) {
         return end.ExitCode();
     } catch (const platform::Exception& e) {
@@ -114,18 +218,41 @@ int runScript(HeadlessHost& host)
 
 } // namespace
 
-int HeadlessRun(const QString& udlFile, const QString& sqlFile)
+int HeadlessRun(const QString& udlFile, const QString& sqlFile, const HeadlessOptions& options)
 {
     InitializeUnits();
     int exitCode = 1;
     {
-        HeadlessHost host(udlFile, sqlFile);
+        HeadlessHost host(udlFile, sqlFile, options.progress);
+        const SignalWatcher signals(*host.Connection());
         platform::Services boxes;
         boxes.message = &host;
         const platform::Services before = platform::installServices(boxes);
-        exitCode = runScript(host);
+        exitCode = runScript(host, options, signals);
+        host.Connection()->WhileExecuting = nullptr;
         host.Disconnect();
         host.Flush();
+        platform::installServices(before);
+    }
+    FinalizeUnits();
+    return exitCode;
+}
+
+int HeadlessCheck(const QString& sqlFile)
+{
+    InitializeUnits();
+    int exitCode = 1;
+    {
+        const platform::Services before = platform::installServices(platform::headlessServices());
+        LogWriter out;
+        try {
+            if (kel_tools::DateiVorhanden(sqlFile, true))
+                exitCode = CheckScript(sqlFile, [&out](const QString& line) { out.Line(line); }) == 0 ? 0 : 1;
+        } catch (const platform::Exception& e) {
+            out.Flush();
+            kel_tools::FehlerMeldung(e.Message());
+        }
+        out.Flush();
         platform::installServices(before);
     }
     FinalizeUnits();

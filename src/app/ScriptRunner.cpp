@@ -3,6 +3,7 @@
 #include "lib/gui/kel_tools.h"
 #include "lib/orn7_str.h"
 #include "platform/TextFile.h"
+#include <QFileInfo>
 #include <QtAlgorithms>
 #include <algorithm>
 #if defined(__SSE2__)
@@ -147,6 +148,8 @@ bool ScriptRunner::ax_SQLExecExecute()
         FlushBeforeBox flushing(*this);
         SkriptAbarbeiten();
     }
+    if (m_cancelled)
+        return false;
     ScriptLog done;
     done.AddLine(sql + QStringLiteral(" abgearbeitet."));
     m_host.AppendLog(done);
@@ -155,42 +158,175 @@ bool ScriptRunner::ax_SQLExecExecute()
 
 void ScriptRunner::SkriptAbarbeiten()
 {
+    m_cancelled = false;
+    m_progress = RunProgress();
+    m_clock.start();
     try {
         const QString sql = m_host.SQLFileName();
         m_script.Load(sql);
         platform::TADOCommand* cmd = m_host.Command();
+        platform::TADOConnection* con = m_host.Connection();
         const qsizetype count = m_script.LineCount();
-        qsizetype logged = 0;       // lines before this one are in the log
-        qsizetype batchStart = 0;   // first line of the batch being collected
-        for (qsizetype i = 0; i < count; ++i) {
-            if (!IsSeparator(i))
+        const bool progress = m_host.WantsProgress();
+        con->CollectMessages = m_messages;
+        qsizetype batchStart = StartLine(sql);   // first line of the batch being collected
+        qsizetype logged = batchStart;           // lines before this one are in the log (or skipped)
+        qsizetype batchNumber = m_progress.batch; // counted by GO lines from the file's start, empty batches too
+        m_progress.lines = count;
+        if (progress) {
+            for (qsizetype i = 0; i < count; ++i)
+                m_progress.batches += IsSeparatorLine(m_script.Line(i)) ? 1 : 0;
+            ReportProgress(RunProgress::Running);
+        }
+        for (qsizetype i = batchStart; i < count; ++i) {
+            if (!IsSeparatorLine(m_script.Line(i)))
                 continue;
             m_log.AddScriptLines(logged, i + 1 - logged);
             logged = i + 1;
             m_log.AddLine(separatorLine());
-            orn9_ado::SQLAusfuehren(cmd, Batch(batchStart, i));
+            m_progress.batch = ++batchNumber;
+            m_progress.line = i + 1;
+            if (progress && m_clock.elapsed() - m_progress.elapsedMs >= 100)
+                ReportProgress(RunProgress::Running);
+            if (con->CancelRequested()) {
+                LogCancel(sql, batchNumber, batchStart, i, false);
+                break;
+            }
+            try {
+                orn9_ado::SQLAusfuehren(cmd, Batch(batchStart, i));
+            } catch (const platform::EDatabaseError& e) {
+                LogServerMessages(con);
+                if (e.Cancelled()) {
+                    LogCancel(sql, batchNumber, batchStart, i, true);
+                    break;
+                }
+                LogFailurePlace(sql, batchNumber, batchStart, i, e.Position());
+                throw;
+            }
+            LogServerMessages(con);
             batchStart = i + 1;
             // Many small batches would otherwise grow the log without bound.
             if (m_log.SegmentCount() >= kLogChunk)
                 FlushLog();
         }
-        m_log.AddScriptLines(logged, count - logged);
-        // The text after the last GO stays unexecuted (scripts keep notes
-        // there), but the user is told when it is more than blank lines.
-        if (HoldsText(batchStart, count))
-            m_log.AddLine(QStringLiteral("Hinweis: Der Text nach dem letzten GO wurde nicht ausgeführt."));
+        if (!m_cancelled) {
+            m_log.AddScriptLines(logged, count - logged);
+            m_progress.line = count;
+            // The text after the last GO stays unexecuted (scripts keep notes
+            // there), but the user is told when it is more than blank lines.
+            if (HoldsText(m_script, batchStart, count))
+                m_log.AddLine(QStringLiteral("Hinweis: Der Text nach dem letzten GO wurde nicht ausgeführt."));
 
-        if (sql == m_copy.trigger && kel_tools::DateiKopierenWennNeuer(m_copy.source, m_copy.target)) {
-            m_log.AddLine(QStringLiteral("Kopiert nach ") + m_copy.target);
-            m_log.AddLine(orn7_str::StrOfChar(u'=', 60));
+            if (sql == m_copy.trigger && kel_tools::DateiKopierenWennNeuer(m_copy.source, m_copy.target)) {
+                m_log.AddLine(QStringLiteral("Kopiert nach ") + m_copy.target);
+                m_log.AddLine(orn7_str::StrOfChar(u'=', 60));
+            }
         }
     } catch (...) {
+        m_host.Connection()->CollectMessages = false;
         FlushLog();
         m_script.Clear();
+        if (m_host.WantsProgress())
+            ReportProgress(RunProgress::Failed);
         throw;
     }
+    m_host.Connection()->CollectMessages = false;
     FlushLog();
     m_script.Clear();
+    if (m_host.WantsProgress())
+        ReportProgress(m_cancelled ? RunProgress::Cancelled : RunProgress::Done);
+}
+
+// The first line of the batch that holds the line the run starts from; the
+// batches before it are neither logged nor executed, but counted.
+qsizetype ScriptRunner::StartLine(const QString& sql)
+{
+    if (m_fromLine <= 0)
+        return 0;
+    const qsizetype count = m_script.LineCount();
+    if (m_fromLine > count)
+        throw platform::Exception(QStringLiteral("Die Zeile %1 liegt hinter dem Ende von %2 (%3 Zeilen); "
+                                                 "nichts wurde ausgeführt.").arg(m_fromLine).arg(sql).arg(count));
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < m_fromLine - 1; ++i) {
+        if (IsSeparatorLine(m_script.Line(i))) {
+            start = i + 1;
+            ++m_progress.batch;
+        }
+    }
+    m_log.AddLine(start == 0 ? QStringLiteral("Beginn mit Stapel 1 ab Zeile 1 (ab Zeile %1).").arg(m_fromLine)
+                             : QStringLiteral("Beginn mit Stapel %1 ab Zeile %2 (ab Zeile %3); Zeilen 1–%4 übersprungen.")
+                                   .arg(m_progress.batch + 1).arg(start + 1).arg(m_fromLine).arg(start));
+    return start;
+}
+
+// A stop asked for by the user: the log says where, what became of an open
+// transaction, and where to resume.
+void ScriptRunner::LogCancel(const QString& sql, qsizetype number, qsizetype first, qsizetype end, bool during)
+{
+    m_cancelled = true;
+    m_log.AddLine(QStringLiteral("Abgebrochen %1 Stapel %2, %3 von %4.")
+                      .arg(during ? QStringLiteral("in") : QStringLiteral("vor"))
+                      .arg(number)
+                      .arg(LinesText(first, end), QFileInfo(sql).fileName()));
+    LogResume(first);
+}
+
+void ScriptRunner::LogResume(qsizetype first)
+{
+    platform::TADOConnection* con = m_host.Connection();
+    if (con->Connected() && con->InTransaction().value_or(false))
+        m_log.AddLine(QStringLiteral("Auf der Verbindung ist eine Transaktion offen; sie wird beim Trennen zurückgesetzt."));
+    m_log.AddLine(QStringLiteral("Fortsetzen mit diesem Stapel: ab Zeile %1 (--from-line %1).").arg(first + 1));
+}
+
+// With messages on: what the server said during the batch, after its lines.
+void ScriptRunner::LogServerMessages(const platform::TADOConnection* con)
+{
+    if (!m_messages)
+        return;
+    const platform::ServerMessages& said = con->LastMessages();
+    for (const QString& line : said.lines)
+        m_log.AddLine(QStringLiteral("Meldung: ") + line);
+    if (said.dropped > 0)
+        m_log.AddLine(QStringLiteral("Meldung: … und %1 weitere, nicht protokolliert.").arg(said.dropped));
+    if (said.rowsAffected >= 0)
+        m_log.AddLine(said.rowsAffected == 1 ? QStringLiteral("1 Zeile betroffen.")
+                                             : QStringLiteral("%1 Zeilen betroffen.").arg(said.rowsAffected));
+}
+
+RunProgress ScriptRunner::Progress() const
+{
+    RunProgress now = m_progress;
+    now.elapsedMs = m_clock.isValid() ? m_clock.elapsed() : 0;
+    return now;
+}
+
+void ScriptRunner::ReportProgress(RunProgress::State state)
+{
+    m_progress.state = state;
+    m_progress.elapsedMs = m_clock.elapsed();
+    FlushLog();
+    m_host.Progress(m_progress);
+}
+
+QString RunProgress::Text() const
+{
+    const qint64 seconds = elapsedMs / 1000;
+    const QString time = seconds >= 3600
+                             ? QStringLiteral("%1:%2:%3").arg(seconds / 3600).arg(seconds / 60 % 60, 2, 10, QLatin1Char('0')).arg(seconds % 60, 2, 10, QLatin1Char('0'))
+                             : QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    switch (state) {
+    case Done:
+        return QStringLiteral("Fertig: %1 Stapel, %2 Zeilen, %3").arg(batches).arg(lines).arg(time);
+    case Failed:
+        return QStringLiteral("Fehler in Stapel %1 (Zeile %2), %3").arg(batch).arg(line).arg(time);
+    case Cancelled:
+        return QStringLiteral("Abgebrochen in Stapel %1 (Zeile %2), %3").arg(batch).arg(line).arg(time);
+    case Running:
+        break;
+    }
+    return QStringLiteral("Stapel %1 von %2, Zeile %3 von %4, %5").arg(batch).arg(batches).arg(line).arg(lines).arg(time);
 }
 
 void ScriptRunner::FlushLog()
@@ -228,7 +364,7 @@ const char16_t* nextBreak(const char16_t* p, const char16_t* const end)
 void ScriptText::Load(const QString& fileName)
 {
     Clear();
-    m_text = platform::ReadTextFile(fileName);
+    m_text = platform::ReadTextFile(fileName, &m_encoding);
     const char16_t* const begin = reinterpret_cast<const char16_t*>(m_text.constData());
     const char16_t* const end = begin + m_text.size();
     // Reserved for the most lines there can be; what stays unused is never
@@ -251,6 +387,50 @@ void ScriptText::Clear()
 {
     m_text = QString();
     m_starts = std::vector<qsizetype>();
+}
+
+// The line and column (both from 1) in the file of a 1-based position in the
+// text Batch(first, end) gives; {0, 0} when it lies outside. A tab stands
+// for the two spaces it became, a line break for its CR LF.
+std::pair<qsizetype, qsizetype> ScriptRunner::FilePlace(qsizetype first, qsizetype end, qsizetype position) const
+{
+    qsizetype rest = position - 1;
+    for (qsizetype i = first; i < end && rest >= 0; ++i) {
+        qsizetype column = 0;
+        for (QChar c : m_script.Line(i)) {
+            const qsizetype width = c == u'\t' ? 2 : 1;
+            if (rest < width)
+                return {i + 1, column + 1};
+            rest -= width;
+            ++column;
+        }
+        if (rest < 2)
+            return {i + 1, column + 1};
+        rest -= 2;
+    }
+    return {0, 0};
+}
+
+// A failed batch names its lines in the file, the server's error position as
+// a file line and column where it tells one, and where to resume.
+void ScriptRunner::LogFailurePlace(const QString& sql, qsizetype number, qsizetype first, qsizetype end,
+                                   qsizetype position)
+{
+    m_log.AddLine(QStringLiteral("Fehler in Stapel %1, %2 von %3.").arg(number).arg(LinesText(first, end), QFileInfo(sql).fileName()));
+    if (position > 0) {
+        const auto [line, column] = FilePlace(first, end, position);
+        if (line > 0)
+            m_log.AddLine(QStringLiteral("Fehlerstelle: Zeile %1, Spalte %2.").arg(line).arg(column));
+    }
+    LogResume(first);
+}
+
+// The lines [first, end) of a batch; a batch of no lines names its GO line.
+QString ScriptRunner::LinesText(qsizetype first, qsizetype end)
+{
+    if (end - first > 1)
+        return QStringLiteral("Zeilen %1–%2").arg(first + 1).arg(end);
+    return QStringLiteral("Zeile %1").arg(end > first ? first + 1 : end + 1);
 }
 
 // Lines are joined with CR LF, so that a line comment ends at its line and a
@@ -282,9 +462,8 @@ QString ScriptRunner::Batch(qsizetype first, qsizetype end) const
 // a closer look. In every locale the only ASCII letters that upper-case to G
 // and O are g, G, o and O, so an ASCII line is decided without the locale's
 // (slow) case mapping; other short lines take the full comparison.
-bool ScriptRunner::IsSeparator(qsizetype line) const
+bool IsSeparatorLine(QStringView view)
 {
-    QStringView view = m_script.Line(line);
     while (!view.isEmpty() && view.front() == u' ')
         view = view.sliced(1);
     while (!view.isEmpty() && view.back() == u' ')
@@ -296,12 +475,10 @@ bool ScriptRunner::IsSeparator(qsizetype line) const
     return orn7_str::SameTrimmedText(view.toString(), QStringLiteral("GO"));
 }
 
-// Whether the lines hold anything but blanks; a tab counts as blank, since it
-// would reach the server as two spaces.
-bool ScriptRunner::HoldsText(qsizetype first, qsizetype end) const
+bool HoldsText(const ScriptText& script, qsizetype first, qsizetype end)
 {
     for (qsizetype i = first; i < end; ++i) {
-        for (QChar c : m_script.Line(i))
+        for (QChar c : script.Line(i))
             if (c != u' ' && c != u'\t')
                 return true;
     }

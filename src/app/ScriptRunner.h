@@ -15,10 +15,13 @@
 // those lines instead of copying them. The host gets the log in bulk: in large
 // chunks while a long script runs, the rest at its end, or earlier when it
 // asks (FlushLog), for example before it shows an error box.
+#include "platform/TextCodec.h"
 #include "platform/ado/ADO.h"
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <utility>
 #include <vector>
 
 namespace app {
@@ -46,11 +49,21 @@ public:
     }
     // Where line i begins in the text; LineCount() gives the text's end.
     qsizetype Start(qsizetype i) const { return m_starts[size_t(i)]; }
+    // How the file's bytes were read.
+    platform::TextEncoding Encoding() const { return m_encoding; }
 
 private:
     QString m_text;
+    platform::TextEncoding m_encoding = platform::TextEncoding::Utf8;
     std::vector<qsizetype> m_starts;   // one more than there are lines: the end
 };
+
+// A separator line is "GO" after trimming spaces (code 32 only) and
+// upper-casing by the user's locale.
+bool IsSeparatorLine(QStringView line);
+// Whether lines [first, end) hold anything but blanks; a tab counts as blank,
+// since it would reach the server as two spaces.
+bool HoldsText(const ScriptText& script, qsizetype first, qsizetype end);
 
 // Log lines in file order: runs of script lines (referring to the runner's
 // text) and lines the runner writes itself.
@@ -91,6 +104,20 @@ private:
     QStringList m_generated;
 };
 
+// Where a run stands, for a status line.
+struct RunProgress {
+    enum State { Running, Done, Failed, Cancelled };
+    State state = Running;
+    qsizetype batch = 0;     // the batch reached, counted by GO lines from the file's start
+    qsizetype batches = 0;   // GO lines in the file
+    qsizetype line = 0;      // the line reached (from 1)
+    qsizetype lines = 0;
+    qint64 elapsedMs = 0;
+    // "Stapel 3 von 12, Zeile 120 von 480, 0:05"; at the end "Fertig: ...",
+    // "Fehler in Stapel ...", "Abgebrochen in Stapel ...".
+    QString Text() const;
+};
+
 class ScriptHost {
 public:
     virtual ~ScriptHost() = default;
@@ -105,6 +132,11 @@ public:
     // The SQL wait indication of kel_tools unless a host wants another.
     virtual void BeginWait();
     virtual void EndWait();
+    // A host that shows progress gets it about ten times a second between
+    // batches (the log up to there handed over first) and once at the end;
+    // one that does not pays nothing for it.
+    virtual bool WantsProgress() { return false; }
+    virtual void Progress(const RunProgress&) {}
 };
 
 // The log lines of the connection's events, the same in every host.
@@ -136,15 +168,40 @@ public:
     // Tests point the copy at their own files.
     void SetCopyRule(const CopyRule& rule) { m_copy = rule; }
 
+    // Start at the batch that holds this line (from 1; 0: the whole script,
+    // without a word about it): the batches before it are neither logged nor executed, and the
+    // log says where the run began. A line beyond the end stops the run
+    // before anything is executed.
+    void SetFromLine(qsizetype line) { m_fromLine = line; }
+    // Log what the server says besides errors (notices, PRINT, warnings) and
+    // the rows each batch changed, after the batch's lines; off by default.
+    void SetMessages(bool on) { m_messages = on; }
+    // Whether the last run stopped at a cancel (TADOConnection::Cancel): it
+    // ended before its next batch, the log says where, no completion line.
+    bool Cancelled() const { return m_cancelled; }
+    // The running script's progress, with the time elapsed until now.
+    RunProgress Progress() const;
+
 private:
     QString Batch(qsizetype first, qsizetype end) const;
-    bool IsSeparator(qsizetype line) const;
-    bool HoldsText(qsizetype first, qsizetype end) const;
+    std::pair<qsizetype, qsizetype> FilePlace(qsizetype first, qsizetype end, qsizetype position) const;
+    void LogFailurePlace(const QString& sql, qsizetype number, qsizetype first, qsizetype end, qsizetype position);
+    void LogCancel(const QString& sql, qsizetype number, qsizetype first, qsizetype end, bool during);
+    void LogResume(qsizetype first);
+    void LogServerMessages(const platform::TADOConnection* con);
+    static QString LinesText(qsizetype first, qsizetype end);
+    qsizetype StartLine(const QString& sql);
+    void ReportProgress(RunProgress::State state);
 
     ScriptHost& m_host;
     CopyRule m_copy = CopyRule::Fixed();
     ScriptText m_script;
     ScriptLog m_log{&m_script};
+    qsizetype m_fromLine = 0;
+    bool m_messages = false;
+    bool m_cancelled = false;
+    RunProgress m_progress;
+    QElapsedTimer m_clock;
 };
 
 } // namespace app

@@ -79,11 +79,31 @@ int headless(int argc, char* argv[], QCommandLineParser& parser, const QCommandL
     if (parser.isSet(version))
         parser.showVersion();
     const QStringList files = fileArguments(parser);
+    if (parser.isSet(QStringLiteral("check"))) {
+        if (files.size() != 1) {
+            std::fputs("ornUDLScript: --check erwartet SQLFILE.\n", stderr);
+            return 1;
+        }
+        return app::HeadlessCheck(files.at(0));
+    }
     if (files.size() != 2) {
         std::fputs("ornUDLScript: --run erwartet UDLFILE und SQLFILE.\n", stderr);
         return 1;
     }
-    return app::HeadlessRun(files.at(0), files.at(1));
+    app::HeadlessOptions options;
+    options.progress = parser.isSet(QStringLiteral("progress"));
+    options.messages = parser.isSet(QStringLiteral("messages"));
+    if (parser.isSet(QStringLiteral("from-line"))) {
+        const QString value = parser.value(QStringLiteral("from-line"));
+        bool number = false;
+        options.fromLine = value.trimmed().toLongLong(&number);
+        if (!number || options.fromLine < 1) {
+            std::fprintf(stderr, "ornUDLScript: --from-line erwartet eine Zeilennummer ab 1, nicht \u201E%s\u201C.\n",
+                         value.toUtf8().constData());
+            return 1;
+        }
+    }
+    return app::HeadlessRun(files.at(0), files.at(1), options);
 }
 
 int window(int argc, char* argv[], const QStringList& files, const QElapsedTimer& sinceMain)
@@ -125,6 +145,19 @@ int main(int argc, char* argv[])
     parser.addOption(version);
     const QCommandLineOption run(QStringLiteral("run"), QStringLiteral("Führt SQLFILE ohne Fenster gegen UDLFILE aus."));
     parser.addOption(run);
+    const QCommandLineOption check(QStringLiteral("check"),
+                                   QStringLiteral("Prüft SQLFILE, ohne es auszuführen: Stapel mit ihren Zeilen und "
+                                                  "Warnungen; Exit-Code 0 ohne, 1 mit Warnungen."));
+    parser.addOption(check);
+    parser.addOption(QCommandLineOption(QStringLiteral("from-line"),
+                                        QStringLiteral("Beginnt mit dem Stapel, der Zeile N enthält; die Stapel davor "
+                                                       "werden nicht ausgeführt."),
+                                        QStringLiteral("N")));
+    parser.addOption(QCommandLineOption(QStringLiteral("progress"),
+                                        QStringLiteral("Zeigt Stapel, Zeile und Zeit auf der Standardfehlerausgabe.")));
+    parser.addOption(QCommandLineOption(QStringLiteral("messages"),
+                                        QStringLiteral("Protokolliert Servermeldungen (Hinweise, PRINT, Warnungen) und "
+                                                       "betroffene Zeilen je Stapel.")));
     parser.addPositionalArgument(QStringLiteral("UDLFILE"), QStringLiteral("die UDL-Datei"));
     parser.addPositionalArgument(QStringLiteral("SQLFILE"), QStringLiteral("die SQL-Datei"));
 
@@ -135,7 +168,7 @@ int main(int argc, char* argv[])
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
     parser.parse(arguments);
-    if (parser.isSet(help) || parser.isSet(version) || parser.isSet(run))
+    if (parser.isSet(help) || parser.isSet(version) || parser.isSet(run) || parser.isSet(check))
         return headless(argc, argv, parser, help, version);
     return window(argc, argv, fileArguments(parser), sinceMain);
 }

@@ -12,11 +12,17 @@
 #include "platform/forms/Application.h"
 #include "platform/forms/Components.h"
 #include "platform/gui/LogMemo.h"
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSpinBox>
+#include <limits>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <utility>
@@ -127,18 +133,43 @@ Tam_Main::Tam_Main(QWidget* parent)
     Panel3->setFixedHeight(44);
     bb_Exec = placed(this, new QPushButton(Panel3), QStringLiteral("bb_Exec"), {9, 10, 317, 25});
 
+    pa_Status = Own(this, panel(this, false), QStringLiteral("pa_Status"));
+    auto* statusRow = new QHBoxLayout(pa_Status);
+    statusRow->setContentsMargins(8, 2, 8, 2);
+    lb_Status = Own(this, new QLabel(pa_Status), QStringLiteral("lb_Status"));
+    lb_AbZeile = Own(this, new QLabel(QStringLiteral("Ab Zeile:"), pa_Status), QStringLiteral("lb_AbZeile"));
+    ed_AbZeile = Own(this, new QSpinBox(pa_Status), QStringLiteral("ed_AbZeile"));
+    ed_AbZeile->setRange(1, std::numeric_limits<int>::max());
+    ed_AbZeile->setToolTip(QStringLiteral("Der Lauf beginnt mit dem Stapel, der diese Zeile enthält; "
+                                          "die Stapel davor werden nicht ausgeführt."));
+    lb_AbZeile->setBuddy(ed_AbZeile);
+    cb_Meldungen = Own(this, new QCheckBox(QStringLiteral("Servermeldungen"), pa_Status), QStringLiteral("cb_Meldungen"));
+    cb_Meldungen->setToolTip(QStringLiteral("Protokolliert, was der Server außer Fehlern meldet (Hinweise, PRINT, "
+                                            "Warnungen), und die betroffenen Zeilen je Stapel."));
+    platform::SetTag(cb_Meldungen, kSaved);
+    bb_Abbrechen = Own(this, new QPushButton(pa_Status), QStringLiteral("bb_Abbrechen"));
+    statusRow->addWidget(lb_Status, 1);
+    statusRow->addWidget(lb_AbZeile);
+    statusRow->addWidget(ed_AbZeile);
+    statusRow->addWidget(cb_Meldungen);
+    statusRow->addWidget(bb_Abbrechen);
+
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     for (QWidget* top : {static_cast<QWidget*>(GroupBox1), static_cast<QWidget*>(GroupBox2), static_cast<QWidget*>(Panel3)})
         column->addWidget(top);
     column->addWidget(me, 1);
+    column->addWidget(pa_Status);
     setTabOrder(me, Button1);
     setTabOrder(Button1, ed_UDL);
     setTabOrder(ed_UDL, Button2);
     setTabOrder(Button2, Button3);
     setTabOrder(Button3, ed_SQL);
     setTabOrder(ed_SQL, bb_Exec);
+    setTabOrder(bb_Exec, ed_AbZeile);
+    setTabOrder(ed_AbZeile, cb_Meldungen);
+    setTabOrder(cb_Meldungen, bb_Abbrechen);
 
     par = Own(this, new TornParameter, QStringLiteral("par"));
     par->TagInclusive = kSaved;
@@ -157,10 +188,15 @@ Tam_Main::Tam_Main(QWidget* parent)
     ax_SQLExec = action(QStringLiteral("ax_SQLExec"), QStringLiteral("SQL Ausführen"), &Tam_Main::ax_SQLExecExecute);
     ax_Anzeigen = action(QStringLiteral("ax_Anzeigen"), QStringLiteral("Anzeigen"), &Tam_Main::ax_AnzeigenExecute);
     ax_Bearbeiten = action(QStringLiteral("ax_Bearbeiten"), QStringLiteral("Bearbeiten"), &Tam_Main::ax_BearbeitenExecute);
+    ax_Abbrechen = action(QStringLiteral("ax_Abbrechen"), QStringLiteral("Abbrechen"), &Tam_Main::ax_AbbrechenExecute);
+    ax_Abbrechen->SetShortCut(QKeySequence(Qt::Key_Escape));
+    ax_Abbrechen->SetEnabled(false);
+    addAction(ax_Abbrechen);
     platform::BindAction(Button1, ax_Verbinden);
     platform::BindAction(Button3, ax_Bearbeiten);
     platform::BindAction(Button2, ax_Anzeigen);
     platform::BindAction(bb_Exec, ax_SQLExec);
+    platform::BindAction(bb_Abbrechen, ax_Abbrechen);
 
     con = Own(this, new platform::TADOConnection(this), QStringLiteral("con"));
     con->BeforeConnect = [this](QObject* s) { conBeforeConnect(s); };
@@ -193,6 +229,14 @@ Tam_Main::~Tam_Main()
 
 void Tam_Main::closeEvent(QCloseEvent* e)
 {
+    // The connection is in use until the running batch returns: the run is
+    // cancelled and the window closes when it has stopped.
+    if (m_running) {
+        e->ignore();
+        m_closeAfterRun = true;
+        con->Cancel();
+        return;
+    }
     TKelForm::closeEvent(e);
     if (e->isAccepted())
         Destroy();
@@ -288,7 +332,41 @@ void Tam_Main::ax_VerbindenExecute(QObject*)
 
 void Tam_Main::ax_SQLExecExecute(QObject*)
 {
+    // Line 1 is the plain run, which logs nothing about where it began.
+    m_runner.SetFromLine(ed_AbZeile->value() > 1 ? ed_AbZeile->value() : 0);
+    m_runner.SetMessages(cb_Meldungen->isChecked());
+    con->ResetCancel();
+    con->WhileExecuting = [this] { WhileRunning(); };
+    m_running = true;
+    ax_Abbrechen->SetEnabled(true);
+    // However the run ends (a failed batch travels on as an error).
+    const auto ended = qScopeGuard([this] {
+        m_running = false;
+        ax_Abbrechen->SetEnabled(false);
+        con->WhileExecuting = nullptr;
+        if (m_closeAfterRun)
+            QTimer::singleShot(0, this, &QWidget::close);
+    });
     m_runner.ax_SQLExecExecute();
+}
+
+void Tam_Main::ax_AbbrechenExecute(QObject*)
+{
+    if (m_running)
+        con->Cancel();
+}
+
+void Tam_Main::Progress(const app::RunProgress& progress)
+{
+    lb_Status->setText(progress.Text());
+    if (progress.state == app::RunProgress::Running)
+        QCoreApplication::processEvents();
+}
+
+void Tam_Main::WhileRunning()
+{
+    m_runner.FlushLog();
+    Progress(m_runner.Progress());
 }
 
 void Tam_Main::ax_AnzeigenExecute(QObject*)

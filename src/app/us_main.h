@@ -15,9 +15,12 @@
 #include "app/ScriptRunner.h"
 #include "forms/KelForm.h"
 
+class QCheckBox;
 class QCloseEvent;
 class QFrame;
 class QGroupBox;
+class QLabel;
+class QSpinBox;
 class QPushButton;
 class TornParameter;
 
@@ -51,6 +54,15 @@ public:
     QFrame* Panel3;
     QPushButton* bb_Exec;
     platform::TLogMemo* me;
+    // Below the log: where a run stands, the line to start from, cancel.
+    QFrame* pa_Status;
+    QLabel* lb_Status;
+    QLabel* lb_AbZeile;
+    QSpinBox* ed_AbZeile;
+    // Log the server's notices, PRINT texts and rows changed; kept with the
+    // window's settings (tag 99).
+    QCheckBox* cb_Meldungen;
+    QPushButton* bb_Abbrechen;
 
     TornParameter* par;
     platform::TADOConnection* con;
@@ -59,6 +71,9 @@ public:
     platform::TAction* ax_SQLExec;
     platform::TAction* ax_Anzeigen;
     platform::TAction* ax_Bearbeiten;
+    // Escape or "Abbrechen" while a script runs: the running statement is
+    // cancelled at the server and the run stops before its next batch.
+    platform::TAction* ax_Abbrechen;
 
     // True from the start of the load of the saved state until its end.
     bool Loading() const { return m_loading; }
@@ -78,6 +93,8 @@ public:
     void ax_SQLExecExecute(QObject* Sender);
     void ax_AnzeigenExecute(QObject* Sender);
     void ax_BearbeitenExecute(QObject* Sender);
+    void ax_AbbrechenExecute(QObject* Sender);
+    bool Running() const { return m_running; }
 
     // The run's host side.
     QString UDLFileName() override;
@@ -86,6 +103,8 @@ public:
     platform::TADOCommand* Command() override { return cmd; }
     void AppendLog(const app::ScriptLog& log) override;
     void SetRunActionsEnabled(bool enabled) override;
+    bool WantsProgress() override { return true; }
+    void Progress(const app::RunProgress& progress) override;
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -93,11 +112,16 @@ protected:
 private:
     // KelFormDestroy, at most once.
     void Destroy();
+    // While a script runs: the log so far and the status shown, input taken
+    // (Escape, "Abbrechen").
+    void WhileRunning();
 
     app::ScriptRunner m_runner{*this};
     bool m_loading = false;
     QStringList m_startFiles;
     bool m_destroyed = false;
+    bool m_running = false;
+    bool m_closeAfterRun = false;
 };
 
 namespace us_main {

@@ -173,7 +173,11 @@ bool SQLAusfuehren(platform::TADOCommand* cmd, const QString& anweisung)
             throw platform::EDatabaseError(QStringLiteral("Die SQL-Anweisung enthält ein NUL-Zeichen (Code 0) und wurde nicht ausgeführt."));
         cmd->Execute();
     } catch (const platform::Exception& e) {
-        SQLFehler(e, QString());
+        // A batch the user stopped is no failure to report: the caller says
+        // where the run stopped.
+        const auto* dbFehler = dynamic_cast<const platform::EDatabaseError*>(&e);
+        if (!dbFehler || !dbFehler->Cancelled())
+            SQLFehler(e, QString());
         throw;
     }
     return true;

@@ -37,7 +37,8 @@ QString VerbindungsBeschreibung(platform::TADOConnection* con);
 QString SQLBefehlsText(const QString& anweisung);
 
 // Executes one batch as its SQLBefehlsText. False when there was nothing to
-// execute. A failure is reported and then thrown on.
+// execute. A failure is reported and then thrown on; a batch stopped by
+// TADOConnection::Cancel is thrown on without a report.
 bool SQLAusfuehren(platform::TADOCommand* cmd, const QString& anweisung);
 
 // Reports a failed batch; ends the program when the connection is gone.

@@ -3,6 +3,10 @@
 #include "PgTestServer.h"
 #include "DataLinkFiles.h"
 #include <QElapsedTimer>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <QtTest>
 #include <csignal>
 
@@ -135,6 +139,212 @@ private Q_SLOTS:
         QVERIFY(!r.out.contains(QStringLiteral(" abgearbeitet.")));
         QVERIFY(!r.out.contains(QStringLiteral("SELECT 1")));
         QVERIFY(!QString(r.out + r.err).contains(QStringLiteral("Geheim42")));
+    }
+
+    // --check reads the script only: no data-link file, no connection.
+    void check_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<QStringList>("report");   // without the summary line
+        QTest::addColumn<QString>("summary");      // after "c.sql: "
+        QTest::newRow("clean") << QByteArray("CREATE TABLE t (a int)\r\n  go  \r\nINSERT INTO t\nVALUES (1)\nGO\n")
+                               << QStringList{QStringLiteral("Stapel 1: Zeile 1, GO in Zeile 2"),
+                                              QStringLiteral("Stapel 2: Zeilen 3–4, GO in Zeile 5")}
+                               << QStringLiteral("2 Stapel, 5 Zeilen; keine Auffälligkeiten.");
+        QTest::newRow("lookalikes")
+            << QByteArray("SELECT 1\nGO;\nGO 5\nGO\t\n\xC2\xA0GO\nGO -- Ende\nGOTO x\nGO\n")
+            << QStringList{QStringLiteral("Warnung: Zeile 2: „GO;“ trennt keine Stapel (ein Semikolon nach GO); die Zeile gehört zum Stapel."),
+                           QStringLiteral("Warnung: Zeile 3: „GO 5“ trennt keine Stapel (eine Zahl nach GO); die Zeile gehört zum Stapel."),
+                           QStringLiteral("Warnung: Zeile 4: „GO“ trennt keine Stapel (ein Tabulator in der Zeile); die Zeile gehört zum Stapel."),
+                           QStringLiteral("Warnung: Zeile 5: „GO“ trennt keine Stapel (ein geschütztes Leerzeichen in der Zeile); die Zeile gehört zum Stapel."),
+                           QStringLiteral("Warnung: Zeile 6: „GO -- Ende“ trennt keine Stapel (Text nach GO); die Zeile gehört zum Stapel."),
+                           QStringLiteral("Stapel 1: Zeilen 1–7, GO in Zeile 8")}
+            << QStringLiteral("1 Stapel, 8 Zeilen; 5 Warnungen.");
+        QTest::newRow("comment, literal, empty, after last GO")
+            << QByteArray("/* Anfang\n/* innen */\nGO\nSELECT 'it''s -- kein Kommentar\nGO\nSELECT 1 -- 'kein Literal\nGO\n\n  \nGO\nGO\nSELECT 2\n")
+            << QStringList{QStringLiteral("Stapel 1: Zeilen 1–2, GO in Zeile 3"),
+                           QStringLiteral("Warnung: Zeile 3: GO in einem Blockkommentar, der in Zeile 1 beginnt; der Stapel wird hier trotzdem getrennt."),
+                           QStringLiteral("Stapel 2: Zeile 4, GO in Zeile 5"),
+                           QStringLiteral("Warnung: Zeile 5: GO in einer Zeichenkette, die in Zeile 4 beginnt; der Stapel wird hier trotzdem getrennt."),
+                           QStringLiteral("Stapel 3: Zeile 6, GO in Zeile 7"),
+                           QStringLiteral("Stapel 4: Zeilen 8–9, GO in Zeile 10"),
+                           QStringLiteral("Warnung: Stapel 4 ist leer."),
+                           QStringLiteral("Stapel 5: GO in Zeile 11"),
+                           QStringLiteral("Warnung: Stapel 5 ist leer."),
+                           QStringLiteral("Warnung: Zeile 12 nach dem letzten GO: wird nicht ausgeführt.")}
+            << QStringLiteral("5 Stapel, 12 Zeilen; 5 Warnungen.");
+        QTest::newRow("NUL and Windows-1252") << QByteArray("SELECT '\xE4'\nSELECT 1\0\nGO\n", 24)
+                                              << QStringList{QStringLiteral("Warnung: Die Datei ist kein gültiges UTF-8 und wird als Windows-1252 gelesen."),
+                                                             QStringLiteral("Warnung: Zeile 2, Spalte 9: ein NUL-Zeichen (Code 0); sein Stapel schlägt fehl."),
+                                                             QStringLiteral("Stapel 1: Zeilen 1–2, GO in Zeile 3")}
+                                              << QStringLiteral("1 Stapel, 3 Zeilen; 2 Warnungen.");
+    }
+
+    void check()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(QStringList, report);
+        QFETCH(QString, summary);
+        const Result r = run({QStringLiteral("--check"), writeTestFile(m_dir.filePath(QStringLiteral("c.sql")), script)});
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.out, (report << QStringLiteral("c.sql: ") + summary).join(u'\n') + u'\n');
+        QCOMPARE(r.exitCode, summary.endsWith(QStringLiteral("keine Auffälligkeiten.")) ? 0 : 1);
+    }
+
+    void checkWithoutFile()
+    {
+        const Result r = run({QStringLiteral("--check"), m_dir.filePath(QStringLiteral("fehlt.sql"))});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("\nnicht vorhanden.")), qPrintable(r.err));
+        QCOMPARE(r.out, QString());
+    }
+
+    // --from-line: the batches before the one holding the line are neither
+    // logged nor executed; a bad value stops before anything happens.
+    void fromLine_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("stdoutHas");
+        QTest::addColumn<QString>("stderrHas");
+        QTest::addColumn<QString>("rows");
+        QTest::newRow("a GO line belongs to its batch")
+            << QStringLiteral("4") << 0 << QStringLiteral("Beginn mit Stapel 2 ab Zeile 3 (ab Zeile 4); Zeilen 1–2 übersprungen.\n"
+                                                          "INSERT INTO t VALUES ('b')\nGO\n")
+            << QString() << QStringLiteral("b,c");
+        QTest::newRow("first line") << QStringLiteral("1") << 0 << QStringLiteral("Beginn mit Stapel 1 ab Zeile 1 (ab Zeile 1).\n")
+                                    << QString() << QStringLiteral("a,b,c");
+        QTest::newRow("after the last GO") << QStringLiteral("7") << 0 << QStringLiteral("(ab Zeile 7); Zeilen 1–6 übersprungen.\n-- Ende\n")
+                                           << QString() << QString();
+        QTest::newRow("beyond the end") << QStringLiteral("8") << 1 << QString()
+                                        << QStringLiteral("Die Zeile 8 liegt hinter dem Ende von ") << QString();
+        QTest::newRow("zero") << QStringLiteral("0") << 1 << QString()
+                              << QStringLiteral("--from-line erwartet eine Zeilennummer ab 1, nicht „0“.") << QString();
+        QTest::newRow("negative") << QStringLiteral("-3") << 1 << QString()
+                                  << QStringLiteral("--from-line erwartet eine Zeilennummer ab 1, nicht „-3“.") << QString();
+        QTest::newRow("not a number") << QStringLiteral("zehn") << 1 << QString()
+                                      << QStringLiteral("--from-line erwartet eine Zeilennummer ab 1, nicht „zehn“.") << QString();
+    }
+
+    void fromLine()
+    {
+        QFETCH(QString, value);
+        QFETCH(int, exitCode);
+        QFETCH(QString, stdoutHas);
+        QFETCH(QString, stderrHas);
+        QFETCH(QString, rows);
+        const QString db = m_dir.filePath(QStringLiteral("from.db"));
+        QFile::remove(db);
+        sqlite3* h = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(db).constData(), &h), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(h, "CREATE TABLE t (v TEXT)", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(h);
+        const Result r = run(scriptArgs(QStringLiteral("Provider=SQLite;Data Source=from.db"),
+                                        "INSERT INTO t VALUES ('a')\nGO\nINSERT INTO t VALUES ('b')\nGO\n"
+                                        "INSERT INTO t VALUES ('c')\nGO\n-- Ende\n")
+                             << QStringLiteral("--from-line") << value);
+        QCOMPARE(r.exitCode, exitCode);
+        QVERIFY2(r.out.contains(stdoutHas), qPrintable(r.out));
+        if (stderrHas.isEmpty())
+            QCOMPARE(r.err, QString());
+        else
+            QVERIFY2(r.err.contains(stderrHas), qPrintable(r.err));
+        QVERIFY(!r.out.contains(QStringLiteral("INSERT INTO t VALUES ('a')")) || rows.startsWith(u'a'));
+        QCOMPARE(sqliteScalar(db, "SELECT group_concat(v) FROM t"), rows);
+        if (exitCode == 0)
+            QVERIFY(r.out.contains(QStringLiteral(" abgearbeitet.")));
+    }
+
+    // --progress: the state on standard error (a line a second when it is no
+    // terminal), the last one when the run has ended.
+    void progress()
+    {
+        const Result r = run(scriptArgs(QStringLiteral("Provider=SQLite;Data Source=:memory:"),
+                                        "SELECT 1\nGO\nSELECT 2\nGO\nSELECT 3\nGO\n")
+                             << QStringLiteral("--progress"));
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.err.startsWith(QStringLiteral("Stapel 0 von 3, Zeile 0 von 6, 0:00\n")), qPrintable(r.err));
+        QVERIFY2(r.err.endsWith(QStringLiteral("Fertig: 3 Stapel, 6 Zeilen, 0:00\n")), qPrintable(r.err));
+        QVERIFY(r.out.contains(QStringLiteral(" abgearbeitet.")));
+    }
+
+    // SIGINT or SIGTERM while a batch runs: the statement is cancelled at
+    // the server, the run stops there and says where; an open transaction is
+    // named. Also with --progress on.
+    void signalCancels_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<QStringList>("tail");   // the log after the last dashes
+        QTest::newRow("SIGINT") << int(SIGINT) << QByteArray("SELECT 1\nGO\nSELECT pg_sleep(60) -- Abbruchstapel\nGO\nSELECT 2\nGO\n")
+                                << QStringList{QStringLiteral("Abgebrochen in Stapel 2, Zeile 3 von t.sql."),
+                                               QStringLiteral("Fortsetzen mit diesem Stapel: ab Zeile 3 (--from-line 3)."),
+                                               QStringLiteral("Verbindung getrennt zu localhost:postgres")};
+        QTest::newRow("SIGTERM in a transaction")
+            << int(SIGTERM) << QByteArray("BEGIN;\nCREATE TABLE abbruch_t (x int)\nGO\nSELECT pg_sleep(60) -- Abbruchstapel\nGO\nCOMMIT\nGO\n")
+            << QStringList{QStringLiteral("Abgebrochen in Stapel 2, Zeile 4 von t.sql."),
+                           QStringLiteral("Auf der Verbindung ist eine Transaktion offen; sie wird beim Trennen zurückgesetzt."),
+                           QStringLiteral("Fortsetzen mit diesem Stapel: ab Zeile 4 (--from-line 4)."),
+                           QStringLiteral("Verbindung getrennt zu localhost:postgres")};
+    }
+
+    void signalCancels()
+    {
+        QFETCH(int, signal);
+        QFETCH(QByteArray, script);
+        QFETCH(QStringList, tail);
+        const PgTestServer server = PgTestServer::fromEnvironment();
+        REQUIRE_PG(server, QStringLiteral("ORN_PG_SOCKET is not set"));
+        QProcess p;
+        QElapsedTimer t;
+        t.start();
+        start(p, scriptArgs(server.connectionString(), script) << QStringLiteral("--progress"));
+        QVERIFY(server.sessionRunning("Abbruchstapel"));
+        QCOMPARE(::kill(pid_t(p.processId()), signal), 0);
+        const Result r = finish(p, t);
+        QCOMPARE(r.exitCode, 128 + signal);
+        QVERIFY2(r.ms < 30000, qPrintable(QString::number(r.ms)));
+        QStringList lines = r.out.split(u'\n');
+        lines.removeLast();
+        QCOMPARE(lines.mid(lines.lastIndexOf(QString(60, u'-')) + 1), tail);
+        QVERIFY(!r.err.contains(QStringLiteral("Fehler bei SQL-Anweisung")));
+        QVERIFY2(r.err.contains(QStringLiteral("Abgebrochen in Stapel 2 (Zeile ")), qPrintable(r.err));
+        // Nothing of the cancelled work stays, nothing after it ran.
+        QCOMPARE(scalar(server, "SELECT to_regclass('abbruch_t') IS NULL"), QStringLiteral("t"));
+        QCOMPARE(scalar(server, "SELECT count(*) FROM pg_stat_activity WHERE query LIKE '%Abbruchstapel%' "
+                                "AND pid <> pg_backend_pid()"), QStringLiteral("0"));
+    }
+
+    // A second Ctrl+C ends the process at once, also where the first cannot
+    // reach a server yet (a connect that gets no answer).
+    void secondInterruptEndsAtOnce()
+    {
+        // A socket that takes connections (the kernel does) and never answers.
+        const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+        QVERIFY(silent >= 0);
+        const auto closeSilent = qScopeGuard([silent] { ::close(silent); });
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        QCOMPARE(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        QCOMPARE(::listen(silent, 4), 0);
+        QCOMPARE(::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length), 0);
+        QProcess p;
+        QElapsedTimer t;
+        t.start();
+        start(p, scriptArgs(QStringLiteral("Provider=PostgreSQL;Data Source=127.0.0.1,%1;User ID=u;Initial Catalog=d")
+                                .arg(ntohs(address.sin_port)),
+                            "SELECT 1\nGO\n"));
+        QVERIFY(p.waitForStarted());
+        QTest::qWait(1000);
+        QCOMPARE(::kill(pid_t(p.processId()), SIGINT), 0);
+        QTest::qWait(200);
+        QCOMPARE(::kill(pid_t(p.processId()), SIGINT), 0);
+        const Result r = finish(p, t);
+        QCOMPARE(r.exitCode, 130);
+        QVERIFY2(r.ms < 10000, qPrintable(QString::number(r.ms)));
+        QVERIFY2(r.err.contains(QStringLiteral("sofort beendet")), qPrintable(r.err));
     }
 
     void lostConnection_data()

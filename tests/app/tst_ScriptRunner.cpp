@@ -256,8 +256,11 @@ private Q_SLOTS:
         prepare(host, "INSERT INTO seen VALUES ('a')\nGO\nINSERT INTO nichtda VALUES (1)\nGO\nINSERT INTO seen VALUES ('c')\nGO\n");
         app::ScriptRunner runner(host);
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, runner.ax_SQLExecExecute());
+        const QString file = QFileInfo(host.sql).fileName();
         QCOMPARE(host.log, (QStringList{QStringLiteral("INSERT INTO seen VALUES ('a')"), QStringLiteral("GO"), kDashes,
-                                        QStringLiteral("INSERT INTO nichtda VALUES (1)"), QStringLiteral("GO"), kDashes}));
+                                        QStringLiteral("INSERT INTO nichtda VALUES (1)"), QStringLiteral("GO"), kDashes,
+                                        QStringLiteral("Fehler in Stapel 2, Zeile 3 von %1.").arg(file),
+                                        QStringLiteral("Fortsetzen mit diesem Stapel: ab Zeile 3 (--from-line 3).")}));
         QCOMPARE(seenRows(dbOf(host)), QStringList{QStringLiteral("a")});
         QCOMPARE(services.messages.size(), 1);
         QVERIFY(services.messages.first().text.startsWith(QStringLiteral("Fehler bei SQL-Anweisung \r\r")));
@@ -265,6 +268,45 @@ private Q_SLOTS:
         QCOMPARE(host.actions, (QList<bool>{false, true}));
         QCOMPARE(services.currentCursor, int(crDefault));
         QCOMPARE(services.currentHint, QString());
+    }
+
+    // The server's error position comes back as a line and column of the
+    // file: through tabs (two spaces on the way), CR LF joins, umlauts and
+    // characters beyond the BMP.
+    void failurePlaceInTheFile_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<QString>("place");     // "Fehler in Stapel ..." without the file name
+        QTest::addColumn<QString>("at");        // the position line, empty when none
+        QTest::addColumn<int>("resume");
+        QTest::newRow("tab and emoji before the error")
+            << QByteArray("INSERT INTO seen VALUES ('a')\nGO\n-- \xC3\xA4 \xF0\x9F\x98\x80\nINSERT INTO seen\n"
+                          "\tVALUES ('b') ,,\nGO\nINSERT INTO seen VALUES ('c')\nGO\n")
+            << QStringLiteral("Fehler in Stapel 2, Zeilen 3–5 von ") << QStringLiteral("Fehlerstelle: Zeile 5, Spalte 16.") << 3;
+        QTest::newRow("empty batch counts, error at a line start")
+            << QByteArray("GO\nSELECT 1;\nSELEKT 2\nGO\n")
+            << QStringLiteral("Fehler in Stapel 2, Zeilen 2–3 von ") << QStringLiteral("Fehlerstelle: Zeile 3, Spalte 1.") << 2;
+        QTest::newRow("runtime error: lines only")
+            << QByteArray("CREATE TABLE u (x UNIQUE);\nINSERT INTO u VALUES (1), (1)\ngo\n")
+            << QStringLiteral("Fehler in Stapel 1, Zeilen 1–2 von ") << QString() << 1;
+    }
+
+    void failurePlaceInTheFile()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(QString, place);
+        QFETCH(QString, at);
+        QFETCH(int, resume);
+        CapturingServices services;
+        TestHost host;
+        prepare(host, script);
+        app::ScriptRunner runner(host);
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, runner.ax_SQLExecExecute());
+        QStringList expected{place + QFileInfo(host.sql).fileName() + QLatin1Char('.')};
+        if (!at.isEmpty())
+            expected << at;
+        expected << QStringLiteral("Fortsetzen mit diesem Stapel: ab Zeile %1 (--from-line %1).").arg(resume);
+        QCOMPARE(host.log.mid(host.log.lastIndexOf(kDashes) + 1), expected);
     }
 
     void nulInsideABatchFailsIt()

@@ -20,12 +20,16 @@
 #include "platform/forms/Components.h"
 #include "platform/gui/LogMemo.h"
 #include "forms/orn7_Parameter.h"
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QGroupBox>
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 #include <memory>
 #include <thread>
@@ -155,7 +159,8 @@ private Q_SLOTS:
     {
         auto w = start();
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->me));
-        const QList<QWidget*> order{w->Button1, w->ed_UDL, w->Button2, w->Button3, w->ed_SQL, w->bb_Exec, w->me};
+        // Then the start line of the status row ("Abbrechen" is off between runs).
+        const QList<QWidget*> order{w->Button1, w->ed_UDL, w->Button2, w->Button3, w->ed_SQL, w->bb_Exec, w->ed_AbZeile, w->cb_Meldungen, w->me};
         for (QWidget* expected : order) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), expected);
@@ -199,12 +204,14 @@ private Q_SLOTS:
         QCOMPARE(w->bb_Exec->width(), w->Panel3->width() - 2 * 9);
         QCOMPARE(w->me->font().pixelSize(), 13);
         QCOMPARE(w->font().pixelSize(), 11);
-        // Only the two file names are kept; the store's tag rules pick them.
+        // Only the two file names and the messages switch are kept; the
+        // store's tag rules pick them.
         QStringList saved;
         for (QObject* c : Components(w.get()))
             if (w->par->Selected(c))
                 saved.append(c->objectName());
-        QCOMPARE(saved, (QStringList{QStringLiteral("ed_UDL"), QStringLiteral("ed_SQL")}));
+        QCOMPARE(saved, (QStringList{QStringLiteral("ed_UDL"), QStringLiteral("ed_SQL"), QStringLiteral("cb_Meldungen")}));
+        QVERIFY(!w->cb_Meldungen->isChecked());
     }
 
     // Each stretched control keeps to its right the margin it has to its left.
@@ -398,11 +405,79 @@ private Q_SLOTS:
         QVERIFY2(topLevel.text.contains(QStringLiteral("syntax error")), qPrintable(topLevel.text));
         QVERIFY(!topLevel.text.startsWith(QStringLiteral("Fehler bei SQL-Anweisung")));
         const QStringList log = logLines(*w);
-        QCOMPARE(log.last(), QString(60, u'-'));
+        // After the box: where in the file, and where to resume.
+        QCOMPARE(log.mid(log.lastIndexOf(QString(60, u'-')) + 1),
+                 (QStringList{QStringLiteral("Fehler in Stapel 2, Zeile 3 von kaputt.sql."), QStringLiteral("Fehlerstelle: Zeile 3, Spalte 1."),
+                              QStringLiteral("Fortsetzen mit diesem Stapel: ab Zeile 3 (--from-line 3).")}));
         QVERIFY(!log.contains(QStringLiteral("SELECT 2")));
+        QCOMPARE(w->lb_Status->text().left(29), QStringLiteral("Fehler in Stapel 2 (Zeile 4),"));
         for (TAction* a : {w->ax_SQLExec, w->ax_Verbinden, w->ax_Anzeigen})
             QVERIFY(a->Enabled());
         QCOMPARE(m_services->currentCursor, int(crDefault));
+    }
+
+    // A batch that would never end: Escape or "Abbrechen" stops it at the
+    // server, the run ends before the next batch, the window stays usable and
+    // the log says where to resume. The window repaints meanwhile.
+    void cancelWhileRunning_data()
+    {
+        QTest::addColumn<bool>("byButton");
+        QTest::newRow("Escape") << false;
+        QTest::newRow("Abbrechen") << true;
+    }
+
+    void cancelWhileRunning()
+    {
+        QFETCH(bool, byButton);
+        copyExample();
+        const QString sql = writeTestFile(path(QStringLiteral("lang.sql")),
+                                          "SELECT 1\nGO\nWITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c)\n"
+                                          "SELECT count(*) FROM c\nGO\nSELECT 2\nGO\n");
+        auto w = start();
+        type(w->ed_UDL, path(QStringLiteral("example.udl")));
+        type(w->ed_SQL, sql);
+        QVERIFY(!w->ax_Abbrechen->Enabled());
+        QStringList logWhileRunning;
+        QString statusWhileRunning;
+        bool abbrechenWhileRunning = false;
+        QTimer::singleShot(400, w.get(), [&] {
+            logWhileRunning = logLines(*w);
+            statusWhileRunning = w->lb_Status->text();
+            abbrechenWhileRunning = w->ax_Abbrechen->Enabled();
+            if (byButton)
+                click(w->bb_Abbrechen);
+            else
+                QTest::keyClick(w.get(), Qt::Key_Escape);
+        });
+        QElapsedTimer t;
+        t.start();
+        click(w->bb_Exec);
+        QVERIFY2(t.elapsed() < 20000, qPrintable(QString::number(t.elapsed())));
+        QVERIFY(m_services->messages.isEmpty());
+        QVERIFY(abbrechenWhileRunning);
+        // Live: the lines before the long batch were shown while it ran.
+        QVERIFY2(logWhileRunning.contains(QStringLiteral("SELECT 1")), qPrintable(logWhileRunning.join(u'|')));
+        QVERIFY2(statusWhileRunning.startsWith(QStringLiteral("Stapel 2 von 3, Zeile 5 von 7, ")), qPrintable(statusWhileRunning));
+        const QStringList log = logLines(*w);
+        QCOMPARE(log.mid(log.lastIndexOf(QString(60, u'-')) + 1),
+                 (QStringList{QStringLiteral("Abgebrochen in Stapel 2, Zeilen 3–4 von lang.sql."),
+                              QStringLiteral("Fortsetzen mit diesem Stapel: ab Zeile 3 (--from-line 3).")}));
+        QVERIFY(!log.contains(QStringLiteral("SELECT 2")));
+        QVERIFY(!log.last().endsWith(QStringLiteral(" abgearbeitet.")));
+        QVERIFY(w->lb_Status->text().startsWith(QStringLiteral("Abgebrochen in Stapel 2 (Zeile 5), ")));
+        QVERIFY(!w->ax_Abbrechen->Enabled());
+        for (TAction* a : {w->ax_SQLExec, w->ax_Verbinden, w->ax_Anzeigen})
+            QVERIFY(a->Enabled());
+
+        // The next run starts afresh, here from the batch that holds line 6.
+        w->ed_AbZeile->setValue(6);
+        click(w->bb_Exec);
+        QVERIFY(m_services->messages.isEmpty());
+        const QStringList again = logLines(*w).mid(log.size());
+        QCOMPARE(again, (QStringList{QStringLiteral("Beginn mit Stapel 3 ab Zeile 6 (ab Zeile 6); Zeilen 1–5 übersprungen."),
+                                     QStringLiteral("SELECT 2"), QStringLiteral("GO"), QString(60, u'-'),
+                                     sql + QStringLiteral(" abgearbeitet.")}));
+        QVERIFY(w->lb_Status->text().startsWith(QStringLiteral("Fertig: 3 Stapel, 7 Zeilen, ")));
     }
 
     void editOpensScript()

@@ -240,7 +240,7 @@ void TADOConnection::Open()
     params.baseFolder = BaseFolder;
     m_secrets = ConnectionSecrets(params.keys);
     try {
-        m_backend = openBackend(params);
+        SetBackend(openBackend(params));
     } catch (const EDatabaseError& e) {
         Rethrow(e);
     }
@@ -254,7 +254,7 @@ void TADOConnection::Close()
         return;
     if (BeforeDisconnect)
         BeforeDisconnect(this);
-    m_backend.reset();
+    SetBackend(nullptr);
     if (AfterDisconnect)
         AfterDisconnect(this);
 }
@@ -276,22 +276,55 @@ QString TADOConnection::DefaultDatabase() const
     return m_backend ? m_backend->DefaultDatabase() : QString();
 }
 
+std::optional<bool> TADOConnection::InTransaction() const
+{
+    return m_backend ? m_backend->InTransaction() : std::nullopt;
+}
+
 void TADOConnection::Execute(const QString& batch, int timeoutSeconds)
 {
     if (!m_backend)
         throw EDatabaseError(QStringLiteral("Die Verbindung zur Datenbank ist nicht geöffnet."));
+    if (CancelRequested())
+        throw EDatabaseError(QStringLiteral("Die Ausführung wurde abgebrochen."), ConnectionLoss::None, 0, true);
+    m_messages.Clear();
+    DbBackend::Hooks hooks;
+    if (WhileExecuting)
+        hooks.idle = &WhileExecuting;
+    if (CollectMessages)
+        hooks.messages = &m_messages;
     try {
-        m_backend->Execute(batch, timeoutSeconds);
+        m_backend->Execute(batch, timeoutSeconds, hooks);
     } catch (const EDatabaseError& e) {
         if (e.Loss() != ConnectionLoss::None)
-            m_backend.reset();
+            SetBackend(nullptr);
+        // The server's own words for a cancelled statement differ by backend.
+        if (e.Loss() == ConnectionLoss::None && CancelRequested())
+            Rethrow(EDatabaseError(e.Message(), e.Loss(), e.Position(), true));
         Rethrow(e);
     }
 }
 
+void TADOConnection::SetBackend(std::unique_ptr<DbBackend> backend)
+{
+    std::unique_ptr<DbBackend> old;
+    {
+        const std::lock_guard<std::mutex> lock(m_backendLock);
+        old = std::exchange(m_backend, std::move(backend));
+    }
+}
+
+void TADOConnection::Cancel()
+{
+    m_cancelRequested.store(true);
+    const std::lock_guard<std::mutex> lock(m_backendLock);
+    if (m_backend)
+        m_backend->Cancel();
+}
+
 void TADOConnection::Rethrow(const EDatabaseError& error) const
 {
-    throw EDatabaseError(MaskSecrets(error.Message(), m_secrets), error.Loss());
+    throw EDatabaseError(MaskSecrets(error.Message(), m_secrets), error.Loss(), error.Position(), error.Cancelled());
 }
 
 TADOCommand::TADOCommand(QObject* owner) : QObject(owner) {}

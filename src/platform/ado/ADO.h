@@ -31,7 +31,10 @@
 #include <QList>
 #include <QMap>
 #include <QStringList>
+#include <atomic>
 #include <functional>
+#include <mutex>
+#include <optional>
 #include <memory>
 #include <utility>
 
@@ -47,15 +50,46 @@ enum class ConnectionLoss { None, ServerShutdown, LinkBroken };
 
 class EDatabaseError : public Exception {
 public:
-    EDatabaseError(QString message, ConnectionLoss loss = ConnectionLoss::None)
-        : Exception(std::move(message)), m_loss(loss) {}
+    EDatabaseError(QString message, ConnectionLoss loss = ConnectionLoss::None, qsizetype position = 0,
+                   bool cancelled = false)
+        : Exception(std::move(message)), m_loss(loss), m_position(position), m_cancelled(cancelled) {}
     ConnectionLoss Loss() const { return m_loss; }
+    // The batch failed because TADOConnection::Cancel asked it to stop.
+    bool Cancelled() const { return m_cancelled; }
+    // Where in the executed text the server places the error, as a 1-based
+    // index of UTF-16 code units; 0 when it does not tell. PostgreSQL gives
+    // the error position of a syntax or name error, SQLite the offset of the
+    // token it could not take.
+    qsizetype Position() const { return m_position; }
 
 private:
     ConnectionLoss m_loss;
+    qsizetype m_position;
+    bool m_cancelled;
 };
 
 class DbBackend;
+
+// What the server says besides errors while a batch runs: PostgreSQL's
+// notices and warnings, ODBC's informational messages (SQL Server's PRINT),
+// and the rows the statements changed. A flood is cut off: the first
+// kMaxLines lines are kept, the rest only counted.
+struct ServerMessages {
+    static constexpr qsizetype kMaxLines = 1000;
+    QStringList lines;
+    qint64 dropped = 0;
+    qint64 rowsAffected = -1;   // -1: the backend did not tell
+
+    void Add(const QString& line)
+    {
+        if (lines.size() < kMaxLines)
+            lines.append(line);
+        else
+            ++dropped;
+    }
+    void AddRows(qint64 rows) { rowsAffected = (rowsAffected < 0 ? 0 : rowsAffected) + rows; }
+    void Clear() { *this = ServerMessages(); }
+};
 
 class TADOConnection : public QObject {
     Q_OBJECT
@@ -81,6 +115,11 @@ public:
     QVariant Property(const QString& name) const;
     // The database the open connection uses; empty when closed.
     QString DefaultDatabase() const;
+    // Whether a transaction is open on the connection (also one that failed
+    // and waits for its rollback): PostgreSQL's transaction status, SQLite's
+    // autocommit flag; nullopt where the backend cannot tell (ODBC) and on a
+    // closed connection.
+    std::optional<bool> InTransaction() const;
 
     std::function<void(QObject* Sender)> BeforeConnect;
     std::function<void(QObject* Sender)> AfterConnect;
@@ -92,6 +131,25 @@ public:
 
     DbBackend* Backend() const { return m_backend.get(); }
 
+    // Asks the server to stop the batch that runs now (PostgreSQL's cancel
+    // request, sqlite3_interrupt, SQLCancel) and makes every later Execute
+    // fail at once, until ResetCancel. Callable from any thread and at any
+    // time, also while the connection opens or is closed. A batch it stops
+    // fails with an EDatabaseError whose Cancelled() is true.
+    void Cancel();
+    bool CancelRequested() const { return m_cancelRequested.load(); }
+    void ResetCancel() { m_cancelRequested.store(false); }
+
+    // Called now and then (about ten times a second) while a batch runs on
+    // PostgreSQL or SQLite, on the thread that executes it: lets a window
+    // repaint and take a cancel. Not for ODBC, whose call blocks.
+    std::function<void()> WhileExecuting;
+
+    // Off by default: when on, every Execute collects what the server says
+    // besides errors into LastMessages (also for a batch that fails).
+    bool CollectMessages = false;
+    const ServerMessages& LastMessages() const { return m_messages; }
+
 private:
     friend class TADOCommand;
     // Runs a batch on the open connection. A lost connection is dropped here,
@@ -100,8 +158,14 @@ private:
     // Error texts never show a password of the connection string.
     [[noreturn]] void Rethrow(const EDatabaseError& error) const;
 
+    // Replaces the backend under the lock that Cancel takes.
+    void SetBackend(std::unique_ptr<DbBackend> backend);
+
     std::unique_ptr<DbBackend> m_backend;
     QStringList m_secrets;
+    std::atomic<bool> m_cancelRequested{false};
+    ServerMessages m_messages;
+    mutable std::mutex m_backendLock;   // Cancel from another thread vs. closing
 };
 
 class TADOCommand : public QObject {

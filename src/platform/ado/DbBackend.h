@@ -7,7 +7,9 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace platform {
 
@@ -25,7 +27,19 @@ public:
     virtual ~DbBackend() = default;
     // Runs every statement of the batch, discarding rows; throws EDatabaseError
     // on the first failing statement. timeoutSeconds 0 means no limit.
-    virtual void Execute(const QString& batch, int timeoutSeconds) = 0;
+    // hooks.idle, when set, is called about ten times a second while the
+    // server works, where the client library lets the wait be split;
+    // hooks.messages, when set, receives what the server says besides errors
+    // and the rows the statements changed.
+    struct Hooks {
+        const std::function<void()>* idle = nullptr;
+        ServerMessages* messages = nullptr;
+    };
+    virtual void Execute(const QString& batch, int timeoutSeconds, const Hooks& hooks) = 0;
+    // Asks the server to stop the running batch; called from any thread,
+    // never at the same time as the backend's destruction.
+    virtual void Cancel() = 0;
+    virtual std::optional<bool> InTransaction() const { return std::nullopt; }
     // Null where the backend has no server.
     virtual QVariant ServerName() const = 0;
     virtual QString DefaultDatabase() const = 0;

@@ -4,6 +4,7 @@
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlucode.h>
+#include <mutex>
 #include <vector>
 
 namespace platform {
@@ -345,9 +346,10 @@ public:
         m_database = infoText(m_dbc.get(), SQL_DATABASE_NAME);
     }
 
-    void Execute(const QString& batch, int timeoutSeconds) override
+    void Execute(const QString& batch, int timeoutSeconds, const Hooks& hooks) override
     {
         Handle stmt = allocate(SQL_HANDLE_STMT, m_dbc.get(), SQL_HANDLE_DBC);
+        const Running running(*this, stmt.get());
         // A driver without time-outs answers "option value changed" or fails; it then runs without.
         SQLSetStmtAttr(stmt.get(), SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(timeoutSeconds)), 0);
         // SQL_NO_DATA here only says that a first UPDATE or DELETE hit no
@@ -357,16 +359,62 @@ public:
         while (true) {
             if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA)
                 fail(SQL_HANDLE_STMT, stmt.get());
+            if (hooks.messages)
+                collect(stmt.get(), rc, *hooks.messages);
             rc = SQLMoreResults(stmt.get());
             if (rc == SQL_NO_DATA)
                 break;
         }
     }
 
+    // PRINT and other informational messages come as the diagnostics of a
+    // result that succeeded with info; rows as its row count.
+    static void collect(SQLHSTMT stmt, SQLRETURN rc, ServerMessages& messages)
+    {
+        if (rc == SQL_SUCCESS_WITH_INFO) {
+            const Diagnostics d = diagnosticsOf(SQL_HANDLE_STMT, stmt);
+            for (const QString& line : d.message.split(QLatin1Char('\n')))
+                messages.Add(line);
+        }
+        // A result with columns is a row set, not a change.
+        SQLSMALLINT columns = 0;
+        SQLLEN rows = -1;
+        if (rc != SQL_NO_DATA && SQL_SUCCEEDED(SQLNumResultCols(stmt, &columns)) && columns == 0
+            && SQL_SUCCEEDED(SQLRowCount(stmt, &rows)) && rows >= 0)
+            messages.AddRows(rows);
+    }
+
+    // SQLCancel may come from another thread while SQLExecDirectW waits.
+    void Cancel() override
+    {
+        const std::lock_guard<std::mutex> lock(m_runningLock);
+        if (m_running)
+            SQLCancel(m_running);
+    }
+
     QVariant ServerName() const override { return m_server; }
     QString DefaultDatabase() const override { return m_database; }
 
 private:
+    // The statement a cancel reaches, for as long as it runs.
+    class Running {
+    public:
+        Running(OdbcBackend& backend, SQLHSTMT stmt) : m_backend(backend) { set(stmt); }
+        ~Running() { set(SQL_NULL_HSTMT); }
+        Running(const Running&) = delete;
+        Running& operator=(const Running&) = delete;
+
+    private:
+        void set(SQLHSTMT stmt)
+        {
+            const std::lock_guard<std::mutex> lock(m_backend.m_runningLock);
+            m_backend.m_running = stmt;
+        }
+        OdbcBackend& m_backend;
+    };
+
+    std::mutex m_runningLock;
+    SQLHSTMT m_running = SQL_NULL_HSTMT;
     Handle m_env;
     Handle m_dbc;
     QString m_server;

@@ -1,7 +1,10 @@
 // PostgreSQL over libpq.
 #include "platform/ado/DbBackend.h"
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <libpq-fe.h>
+#include <cerrno>
+#include <poll.h>
 #include <vector>
 
 namespace platform {
@@ -10,6 +13,7 @@ namespace {
 
 struct PgFinish { void operator()(PGconn* c) const { PQfinish(c); } };
 struct PgClear { void operator()(PGresult* r) const { PQclear(r); } };
+struct PgFreeCancel { void operator()(PGcancel* c) const { PQfreeCancel(c); } };
 using PgConnection = std::unique_ptr<PGconn, PgFinish>;
 using PgResult = std::unique_ptr<PGresult, PgClear>;
 
@@ -50,14 +54,28 @@ ConnectionLoss lossOf(const PGresult* result, const PGconn* conn)
     return ConnectionLoss::None;
 }
 
-void ignoreNotice(void*, const char*) {}
+// The server counts its error position in characters of the query text:
+// code points, where the text counts UTF-16 code units.
+qsizetype positionOf(const PGresult* result, const QString& batch)
+{
+    const char* field = PQresultErrorField(result, PG_DIAG_STATEMENT_POSITION);
+    qint64 chars = field ? QByteArray(field).toLongLong() : 0;
+    if (chars <= 0)
+        return 0;
+    qsizetype i = 0;
+    while (--chars > 0 && i < batch.size())
+        i += (batch.at(i).isHighSurrogate() && i + 1 < batch.size() && batch.at(i + 1).isLowSurrogate()) ? 2 : 1;
+    return i < batch.size() ? i + 1 : 0;
+}
+
 
 class PostgresBackend : public DbBackend {
 public:
-    explicit PostgresBackend(PgConnection conn) : m_conn(std::move(conn))
+    explicit PostgresBackend(PgConnection conn) : m_conn(std::move(conn)), m_cancel(PQgetCancel(m_conn.get()))
     {
-        // NOTICE lines would otherwise go to standard error.
-        PQsetNoticeProcessor(m_conn.get(), &ignoreNotice, nullptr);
+        // NOTICE lines would otherwise go to standard error; they are kept
+        // only while a batch that collects them runs.
+        PQsetNoticeReceiver(m_conn.get(), &PostgresBackend::notice, this);
         const char* host = PQhost(m_conn.get());
         // A socket folder says nothing to a reader; it is this machine.
         m_server = (!host || !*host || host[0] == '/') ? QStringLiteral("localhost") : QString::fromUtf8(host);
@@ -67,8 +85,10 @@ public:
             m_database = QString::fromUtf8(PQgetvalue(r.get(), 0, 0));
     }
 
-    void Execute(const QString& batch, int timeoutSeconds) override
+    void Execute(const QString& batch, int timeoutSeconds, const Hooks& hooks) override
     {
+        m_messages = hooks.messages;
+        const auto stopCollecting = qScopeGuard([this] { m_messages = nullptr; });
         if (timeoutSeconds != m_timeout) {
             // Applies to every statement of a batch on its own (PostgreSQL 13 on).
             const QByteArray set = "SET statement_timeout = " + QByteArray::number(qint64(timeoutSeconds) * 1000);
@@ -79,6 +99,8 @@ public:
         // read, the first error is the batch's.
         if (!PQsendQuery(m_conn.get(), batch.toUtf8().constData()))
             check(nullptr);
+        if (hooks.idle)
+            waitIdling(*hooks.idle);
         PgResult failure;
         while (PgResult r{PQgetResult(m_conn.get())}) {
             switch (PQresultStatus(r.get())) {
@@ -94,6 +116,11 @@ public:
                 if (!failure)
                     failure = std::move(r);
                 break;
+            case PGRES_COMMAND_OK:
+            case PGRES_TUPLES_OK:
+                if (m_messages && *PQcmdTuples(r.get()))
+                    m_messages->AddRows(QByteArray(PQcmdTuples(r.get())).toLongLong());
+                break;
             default:
                 break;
             }
@@ -101,13 +128,68 @@ public:
                 break;
         }
         if (failure || PQstatus(m_conn.get()) == CONNECTION_BAD)
-            throw EDatabaseError(messageOf(failure.get(), m_conn.get()), lossOf(failure.get(), m_conn.get()));
+            throw EDatabaseError(messageOf(failure.get(), m_conn.get()), lossOf(failure.get(), m_conn.get()),
+                                 positionOf(failure.get(), batch));
+    }
+
+    // PQcancel is made for another thread or a signal handler.
+    void Cancel() override
+    {
+        char error[256];
+        if (m_cancel)
+            PQcancel(m_cancel.get(), error, int(sizeof error));
+    }
+
+    std::optional<bool> InTransaction() const override
+    {
+        switch (PQtransactionStatus(m_conn.get())) {
+        case PQTRANS_IDLE:
+            return false;
+        case PQTRANS_INTRANS:
+        case PQTRANS_INERROR:
+            return true;
+        default:
+            return std::nullopt;
+        }
     }
 
     QVariant ServerName() const override { return m_server; }
     QString DefaultDatabase() const override { return m_database; }
 
 private:
+    // "NOTICE: ..." with the server's severity word (in its language).
+    static void notice(void* self, const PGresult* result)
+    {
+        ServerMessages* messages = static_cast<PostgresBackend*>(self)->m_messages;
+        if (!messages)
+            return;
+        if (messages->lines.size() >= ServerMessages::kMaxLines) {
+            ++messages->dropped;
+            return;
+        }
+        const char* severity = PQresultErrorField(result, PG_DIAG_SEVERITY);
+        const char* primary = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
+        messages->Add(primary ? QString::fromUtf8(severity ? severity : "NOTICE") + QStringLiteral(": ") + QString::fromUtf8(primary)
+                              : trimmedText(PQresultErrorMessage(result)));
+    }
+
+    // Waits for the server's answer in slices; a broken link is left for
+    // PQgetResult to report.
+    void waitIdling(const std::function<void()>& idle)
+    {
+        const int socket = PQsocket(m_conn.get());
+        while (PQisBusy(m_conn.get())) {
+            pollfd fd{socket, POLLIN, 0};
+            const int ready = ::poll(&fd, 1, 100);
+            if (ready == 0) {
+                idle();
+                continue;
+            }
+            if ((ready < 0 && errno != EINTR) || !PQconsumeInput(m_conn.get()))
+                return;
+        }
+    }
+
     void check(const PGresult* result)
     {
         const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
@@ -116,6 +198,8 @@ private:
     }
 
     PgConnection m_conn;
+    std::unique_ptr<PGcancel, PgFreeCancel> m_cancel;
+    ServerMessages* m_messages = nullptr;   // while a batch that collects runs
     QString m_server;
     QString m_database;
     int m_timeout = -1;   // unknown: a role or database may carry its own limit

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <climits>
 #include <sqlite3.h>
 
@@ -32,14 +33,24 @@ class SqliteBackend : public DbBackend {
 public:
     SqliteBackend(SqliteDb db, QString database) : m_db(std::move(db)), m_database(std::move(database)) {}
 
-    void Execute(const QString& batch, int timeoutSeconds) override
+    void Execute(const QString& batch, int timeoutSeconds, const Hooks& hooks) override
     {
         // Waiting for another connection's lock is part of the time-out; with
         // none, the wait has no practical end either.
         sqlite3_busy_timeout(m_db.get(), timeoutSeconds > 0 ? timeoutSeconds * 1000 : INT_MAX);
         m_deadline = timeoutSeconds > 0 ? qint64(timeoutSeconds) * 1000 : -1;
+        m_idle = hooks.idle;
+        // Rows the batch changed (SQLite cannot tell a statement that
+        // changed none from one that changes nothing, so none is no report).
+        const sqlite3_int64 changesBefore = sqlite3_total_changes64(m_db.get());
+        const auto countRows = qScopeGuard([&] {
+            const sqlite3_int64 changed = sqlite3_total_changes64(m_db.get()) - changesBefore;
+            if (hooks.messages && changed > 0)
+                hooks.messages->AddRows(changed);
+        });
         m_clock.start();
-        sqlite3_progress_handler(m_db.get(), m_deadline < 0 ? 0 : 1000, &SqliteBackend::progress, this);
+        m_lastIdle = 0;
+        sqlite3_progress_handler(m_db.get(), m_deadline < 0 && !m_idle ? 0 : 1000, &SqliteBackend::progress, this);
 
         const QByteArray text = batch.toUtf8();
         const char* tail = text.constData();
@@ -50,7 +61,7 @@ public:
             int rc = sqlite3_prepare_v2(m_db.get(), tail, int(end - tail), &raw, &next);
             SqliteStatement statement(raw);
             if (rc != SQLITE_OK)
-                fail(rc);
+                fail(rc, text, tail);
             if (next == tail)
                 break;
             tail = next;
@@ -59,9 +70,14 @@ public:
             while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
             }
             if (rc != SQLITE_DONE)
-                fail(rc);
+                fail(rc, text, nullptr);
         }
     }
+
+    // Safe from another thread; outside a statement it does nothing.
+    void Cancel() override { sqlite3_interrupt(m_db.get()); }
+
+    std::optional<bool> InTransaction() const override { return sqlite3_get_autocommit(m_db.get()) == 0; }
 
     QVariant ServerName() const override { return QVariant(); }
     QString DefaultDatabase() const override { return m_database; }
@@ -70,21 +86,40 @@ private:
     static int progress(void* self)
     {
         auto* me = static_cast<SqliteBackend*>(self);
-        return me->m_clock.elapsed() > me->m_deadline ? 1 : 0;
+        const qint64 now = me->m_clock.elapsed();
+        if (me->m_deadline >= 0 && now > me->m_deadline)
+            return 1;
+        if (me->m_idle && now - me->m_lastIdle >= 100) {
+            me->m_lastIdle = now;
+            // Nothing may be thrown through SQLite's own frames.
+            try {
+                (*me->m_idle)();
+            } catch (...) {
+            }
+        }
+        return 0;
     }
 
-    [[noreturn]] void fail(int rc) const
+    // prepared: the text a failed prepare was given, whose error offset
+    // SQLite counts in bytes from there.
+    [[noreturn]] void fail(int rc, const QByteArray& text, const char* prepared) const
     {
-        if (rc == SQLITE_INTERRUPT && m_deadline >= 0)
+        if (rc == SQLITE_INTERRUPT && m_deadline >= 0 && m_clock.elapsed() > m_deadline)
             throw EDatabaseError(QStringLiteral("Zeitüberschreitung: die Anweisung lief länger als %1 Sekunden.")
                                      .arg(m_deadline / 1000));
-        throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db.get())));
+        qsizetype position = 0;
+        const int offset = prepared ? sqlite3_error_offset(m_db.get()) : -1;
+        if (offset >= 0 && prepared - text.constData() + offset <= text.size())
+            position = QString::fromUtf8(text.constData(), prepared - text.constData() + offset).size() + 1;
+        throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db.get())), ConnectionLoss::None, position);
     }
 
     SqliteDb m_db;
     QString m_database;
     QElapsedTimer m_clock;
     qint64 m_deadline = -1;
+    const std::function<void()>* m_idle = nullptr;
+    qint64 m_lastIdle = 0;
 };
 
 } // namespace

@@ -76,22 +76,30 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("batch");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("at");   // where the error position points; empty: none
         QTest::newRow("raise") << QStringLiteral("DO $$BEGIN RAISE EXCEPTION 'Lager % ist leer', 'Nord'; END$$")
-                               << QStringLiteral("Lager Nord ist leer");
+                               << QStringLiteral("Lager Nord ist leer") << QString();
         QTest::newRow("with detail and hint")
             << QStringLiteral("DO $$BEGIN RAISE EXCEPTION 'Fehlt' USING DETAIL = 'Zeile 7', HINT = 'Nachtragen'; END$$")
-            << QStringLiteral("Fehlt\nZeile 7\nNachtragen");
-        QTest::newRow("syntax") << QStringLiteral("SELECT 1;\nSELEKT 2") << QStringLiteral("syntax error at or near \"SELEKT\"");
+            << QStringLiteral("Fehlt\nZeile 7\nNachtragen") << QString();
+        QTest::newRow("syntax") << QStringLiteral("SELECT 1;\nSELEKT 2") << QStringLiteral("syntax error at or near \"SELEKT\"")
+                                << QStringLiteral("SELEKT");
         QTest::newRow("missing table") << QStringLiteral("SELECT * FROM ado_pg_fehlt")
-                                       << QStringLiteral("relation \"ado_pg_fehlt\" does not exist");
+                                       << QStringLiteral("relation \"ado_pg_fehlt\" does not exist")
+                                       << QStringLiteral("ado_pg_fehlt");
+        // The server counts characters, the position UTF-16 code units.
+        QTest::newRow("position after umlaut and emoji")
+            << QStringLiteral("SELECT 'ä\U0001F600';\r\nSELECT * FROM ado_pg_fehlt2")
+            << QStringLiteral("relation \"ado_pg_fehlt2\" does not exist") << QStringLiteral("ado_pg_fehlt2");
         QTest::newRow("umlaut") << QStringLiteral("DO $$BEGIN RAISE EXCEPTION 'Größe überschritten'; END$$")
-                                << QStringLiteral("Größe überschritten");
+                                << QStringLiteral("Größe überschritten") << QString();
     }
 
     void serverMessageReachesTheError()
     {
         QFETCH(QString, batch);
         QFETCH(QString, message);
+        QFETCH(QString, at);
         REQUIRE_PG(m_shared, QStringLiteral("ORN_PG_SOCKET is not set"));
         TADOConnection con;
         con.ConnectionString = m_shared.connectionString();
@@ -100,6 +108,7 @@ private Q_SLOTS:
         QVERIFY(e);
         QCOMPARE(e->Message(), message);
         QCOMPARE(e->Loss(), ConnectionLoss::None);
+        QCOMPARE(e->Position(), at.isEmpty() ? 0 : batch.indexOf(at) + 1);
     }
 
     void timeOutZeroMeansNoLimit()

@@ -114,24 +114,32 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("batch");
         QTest::addColumn<QString>("message");
-        QTest::newRow("syntax") << QStringLiteral("SELECT 1; SELEKT 2") << QStringLiteral("near \"SELEKT\": syntax error");
+        QTest::addColumn<QString>("at");   // where the error offset points; empty: none
+        QTest::newRow("syntax") << QStringLiteral("SELECT 1; SELEKT 2") << QStringLiteral("near \"SELEKT\": syntax error")
+                                << QStringLiteral("SELEKT");
+        // SQLite counts bytes of UTF-8, the position UTF-16 code units.
+        QTest::newRow("after umlaut and emoji") << QStringLiteral("SELECT 'ä\U0001F600';\r\nSELECT 1 FROM t WHERE ,")
+                                                << QStringLiteral("near \",\": syntax error") << QStringLiteral(",");
         QTest::newRow("unique") << QStringLiteral("CREATE TABLE u (x UNIQUE); INSERT INTO u VALUES (1), (1)")
-                                << QStringLiteral("UNIQUE constraint failed: u.x");
+                                << QStringLiteral("UNIQUE constraint failed: u.x") << QString();
         QTest::newRow("trigger") << QStringLiteral("CREATE TABLE g (x);\n"
                                                    "CREATE TRIGGER g_leer BEFORE INSERT ON g "
                                                    "BEGIN SELECT RAISE(ABORT, 'Größe überschritten'); END;\n"
                                                    "INSERT INTO g VALUES (1)")
-                                 << QStringLiteral("Größe überschritten");
+                                 << QStringLiteral("Größe überschritten") << QString();
     }
 
     void serverMessageReachesTheError()
     {
         QFETCH(QString, batch);
         QFETCH(QString, message);
+        QFETCH(QString, at);
         TADOConnection con;
         open(con, QStringLiteral(":memory:"));
-        const QString error = errorOf([&] { execute(con, batch); });
-        QCOMPARE(error, message);
+        const auto e = failureOf([&] { execute(con, batch); });
+        QVERIFY(e);
+        QCOMPARE(e->Message(), message);
+        QCOMPARE(e->Position(), at.isEmpty() ? 0 : batch.indexOf(at) + 1);
     }
 
     void timeOutStopsARunawayStatement()
