@@ -315,6 +315,21 @@ private Q_SLOTS:
                                 "AND pid <> pg_backend_pid()"), QStringLiteral("0"));
     }
 
+    // --messages: notices and rows changed after each batch's lines.
+    void messages()
+    {
+        const PgTestServer server = PgTestServer::fromEnvironment();
+        REQUIRE_PG(server, QStringLiteral("ORN_PG_SOCKET is not set"));
+        const Result r = run(scriptArgs(server.connectionString(),
+                                        "CREATE TEMP TABLE m (x int);\nINSERT INTO m VALUES (1), (2), (3)\nGO\n"
+                                        "DO $$BEGIN RAISE NOTICE 'Hallo %', 'Welt'; END$$\nGO\n")
+                             << QStringLiteral("--messages"));
+        QCOMPARE(r.exitCode, 0);
+        const QString dashes(60, u'-');
+        QVERIFY2(r.out.contains(QStringLiteral("VALUES (1), (2), (3)\nGO\n") + dashes + QStringLiteral("\n3 Zeilen betroffen.\nDO $$")), qPrintable(r.out));
+        QVERIFY2(r.out.contains(QStringLiteral("END$$\nGO\n") + dashes + QStringLiteral("\nMeldung: NOTICE: Hallo Welt\n")), qPrintable(r.out));
+    }
+
     // A second Ctrl+C ends the process at once, also where the first cannot
     // reach a server yet (a connect that gets no answer).
     void secondInterruptEndsAtOnce()

@@ -286,6 +286,9 @@ private Q_SLOTS:
         QTest::newRow("empty batch counts, error at a line start")
             << QByteArray("GO\nSELECT 1;\nSELEKT 2\nGO\n")
             << QStringLiteral("Fehler in Stapel 2, Zeilen 2–3 von ") << QStringLiteral("Fehlerstelle: Zeile 3, Spalte 1.") << 2;
+        QTest::newRow("open transaction named")
+            << QByteArray("BEGIN;\nINSERT INTO seen VALUES ('t')\nGO\nSELECT 1 FROM seen WHERE ,\nGO\n")
+            << QStringLiteral("Fehler in Stapel 2, Zeile 4 von ") << QStringLiteral("Fehlerstelle: Zeile 4, Spalte 26.") << 4;
         QTest::newRow("runtime error: lines only")
             << QByteArray("CREATE TABLE u (x UNIQUE);\nINSERT INTO u VALUES (1), (1)\ngo\n")
             << QStringLiteral("Fehler in Stapel 1, Zeilen 1–2 von ") << QString() << 1;
@@ -305,6 +308,8 @@ private Q_SLOTS:
         QStringList expected{place + QFileInfo(host.sql).fileName() + QLatin1Char('.')};
         if (!at.isEmpty())
             expected << at;
+        if (script.startsWith("BEGIN"))
+            expected << QStringLiteral("Auf der Verbindung ist eine Transaktion offen; sie wird beim Trennen zurückgesetzt.");
         expected << QStringLiteral("Fortsetzen mit diesem Stapel: ab Zeile %1 (--from-line %1).").arg(resume);
         QCOMPARE(host.log.mid(host.log.lastIndexOf(kDashes) + 1), expected);
     }

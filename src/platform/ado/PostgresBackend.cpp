@@ -116,8 +116,7 @@ public:
                 if (!failure)
                     failure = std::move(r);
                 break;
-            case PGRES_COMMAND_OK:
-            case PGRES_TUPLES_OK:
+            case PGRES_COMMAND_OK:   // a SELECT's row count is no change
                 if (m_messages && *PQcmdTuples(r.get()))
                     m_messages->AddRows(QByteArray(PQcmdTuples(r.get())).toLongLong());
                 break;

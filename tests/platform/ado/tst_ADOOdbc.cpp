@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
+#include <thread>
 
 using namespace platform;
 
@@ -239,6 +240,32 @@ private Q_SLOTS:
         con.Open();
         execute(con, QStringLiteral("CREATE TABLE IF NOT EXISTS n (x INTEGER)"));
         QCOMPARE(sqliteScalar(db, "SELECT count(*) FROM n"), QStringLiteral("0"));
+    }
+
+    // SQLCancel from another thread through the PostgreSQL driver; the
+    // driver's informational messages and row counts.
+    void postgresDriverCancelAndMessages()
+    {
+        REQUIRE_PG(m_pg, QStringLiteral("ORN_PG_SOCKET is not set"));
+        TADOConnection con;
+        con.ConnectionString = pgOdbc();
+        con.Open();
+        std::thread canceller([&] {
+            m_pg.sessionRunning("pg_sleep(30) -- odbc_cancel");
+            con.Cancel();
+        });
+        const auto e = failureOf([&] { execute(con, QStringLiteral("SELECT pg_sleep(30) -- odbc_cancel")); });
+        canceller.join();
+        QVERIFY(e);
+        QVERIFY(e->Cancelled());
+        QCOMPARE(con.InTransaction(), std::nullopt);
+        con.ResetCancel();
+        con.CollectMessages = true;
+        execute(con, QStringLiteral("CREATE TEMP TABLE o (x int); INSERT INTO o VALUES (1), (2);"
+                                    "DO $$BEGIN RAISE NOTICE 'Hallo ODBC'; END$$"));
+        QCOMPARE(con.LastMessages().rowsAffected, 2);
+        QVERIFY2(con.LastMessages().lines.join(u'|').contains(QStringLiteral("Hallo ODBC")),
+                 qPrintable(con.LastMessages().lines.join(u'|')));
     }
 
     void sqlServerWithoutDriver()

@@ -1,7 +1,9 @@
 // The connection component over libpq against real PostgreSQL servers.
 #include "PgTestServer.h"
 #include <QtTest>
+#include <QElapsedTimer>
 #include <csignal>
+#include <thread>
 
 using namespace platform;
 
@@ -109,6 +111,63 @@ private Q_SLOTS:
         QCOMPARE(e->Message(), message);
         QCOMPARE(e->Loss(), ConnectionLoss::None);
         QCOMPARE(e->Position(), at.isEmpty() ? 0 : batch.indexOf(at) + 1);
+    }
+
+    // Cancel from another thread stops the running statement at the server;
+    // later batches fail at once until the cancel is reset. The transaction
+    // status follows the server's.
+    void cancelFromAnotherThreadAndTransaction()
+    {
+        REQUIRE_PG(m_shared, QStringLiteral("ORN_PG_SOCKET is not set"));
+        TADOConnection con;
+        con.ConnectionString = m_shared.connectionString();
+        con.Open();
+        QCOMPARE(con.InTransaction(), std::optional<bool>(false));
+        execute(con, QStringLiteral("BEGIN"));
+        QCOMPARE(con.InTransaction(), std::optional<bool>(true));
+        std::thread canceller([&] {
+            m_shared.sessionRunning("pg_sleep(30) -- ado_cancel");
+            con.Cancel();
+        });
+        QElapsedTimer t;
+        t.start();
+        const auto e = failureOf([&] { execute(con, QStringLiteral("SELECT pg_sleep(30) -- ado_cancel")); });
+        canceller.join();
+        QVERIFY(e);
+        QVERIFY(e->Cancelled());
+        QCOMPARE(e->Loss(), ConnectionLoss::None);
+        QVERIFY2(t.elapsed() < 20000, qPrintable(QString::number(t.elapsed())));
+        QCOMPARE(con.InTransaction(), std::optional<bool>(true));   // failed, waiting for its rollback
+        const auto refused = failureOf([&] { execute(con, QStringLiteral("ROLLBACK")); });
+        QVERIFY(refused && refused->Cancelled());
+        con.ResetCancel();
+        execute(con, QStringLiteral("ROLLBACK"));
+        QCOMPARE(con.InTransaction(), std::optional<bool>(false));
+        con.Close();
+        QCOMPARE(con.InTransaction(), std::nullopt);
+    }
+
+    // Notices and warnings, rows changed; a flood is cut off; off by default.
+    void serverMessages()
+    {
+        REQUIRE_PG(m_shared, QStringLiteral("ORN_PG_SOCKET is not set"));
+        TADOConnection con;
+        con.ConnectionString = m_shared.connectionString();
+        con.Open();
+        const QString said = QStringLiteral("DO $$BEGIN RAISE NOTICE 'Hallo %', 'Welt'; RAISE WARNING 'Achtung'; END$$");
+        execute(con, said);
+        QVERIFY(con.LastMessages().lines.isEmpty());
+        QCOMPARE(con.LastMessages().rowsAffected, -1);
+        con.CollectMessages = true;
+        execute(con, QStringLiteral("CREATE TEMP TABLE m (x int); INSERT INTO m VALUES (1), (2), (3); SELECT * FROM m;"
+                                    "UPDATE m SET x = 0 WHERE x > 1;") + said);
+        QCOMPARE(con.LastMessages().lines, (QStringList{QStringLiteral("NOTICE: Hallo Welt"), QStringLiteral("WARNING: Achtung")}));
+        QCOMPARE(con.LastMessages().rowsAffected, 5);
+        execute(con, QStringLiteral("DO $$BEGIN FOR i IN 1..20000 LOOP RAISE NOTICE 'n %', i; END LOOP; END$$"));
+        QCOMPARE(con.LastMessages().lines.size(), ServerMessages::kMaxLines);
+        QCOMPARE(con.LastMessages().lines.last(), QStringLiteral("NOTICE: n 1000"));
+        QCOMPARE(con.LastMessages().dropped, 19000);
+        QCOMPARE(con.LastMessages().rowsAffected, -1);
     }
 
     void timeOutZeroMeansNoLimit()

@@ -3,6 +3,8 @@
 #include "AdoTest.h"
 #include <QTemporaryDir>
 #include <QtTest>
+#include <chrono>
+#include <thread>
 
 using namespace platform;
 
@@ -140,6 +142,41 @@ private Q_SLOTS:
         QVERIFY(e);
         QCOMPARE(e->Message(), message);
         QCOMPARE(e->Position(), at.isEmpty() ? 0 : batch.indexOf(at) + 1);
+    }
+
+    void cancelFromAnotherThreadAndTransaction()
+    {
+        TADOConnection con;
+        open(con, QStringLiteral(":memory:"));
+        execute(con, QStringLiteral("BEGIN; CREATE TABLE t (x)"));
+        QCOMPARE(con.InTransaction(), std::optional<bool>(true));
+        std::thread canceller([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            con.Cancel();
+        });
+        const auto e = failureOf([&] {
+            execute(con, QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c"));
+        });
+        canceller.join();
+        QVERIFY(e);
+        QVERIFY(e->Cancelled());
+        QCOMPARE(e->Message(), QStringLiteral("interrupted"));
+        con.ResetCancel();
+        execute(con, QStringLiteral("COMMIT"));
+        QCOMPARE(con.InTransaction(), std::optional<bool>(false));
+    }
+
+    // SQLite has no notices; the rows a batch changed are told when there are any.
+    void rowsChanged()
+    {
+        TADOConnection con;
+        open(con, QStringLiteral(":memory:"));
+        con.CollectMessages = true;
+        execute(con, QStringLiteral("CREATE TABLE t (x); INSERT INTO t VALUES (1), (2); SELECT * FROM t; UPDATE t SET x = 3"));
+        QCOMPARE(con.LastMessages().rowsAffected, 4);
+        execute(con, QStringLiteral("SELECT * FROM t"));
+        QCOMPARE(con.LastMessages().rowsAffected, -1);
+        QVERIFY(con.LastMessages().lines.isEmpty());
     }
 
     void timeOutStopsARunawayStatement()
