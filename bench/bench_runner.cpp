@@ -5,6 +5,8 @@
 //       unix socket (ORN_PG_SOCKET/ORN_PG_PORT/ORN_PG_USER): the headless program vs.
 //       a minimal loop calling sqlite3_exec/PQexec on the same batches vs. the sqlite3
 //       shell and psql -f on the same statements. Medians of the rounds.
+//   bench_runner check [MB] [ROUNDS]    --check on an MB-megabyte script of one-line
+//       INSERT statements (GO after every 1,000 lines) beside grep -c -x GO on it.
 //   bench_runner big [MB] [ROUNDS]      a script of 40-character comment lines with a
 //       GO line after every 1,000 lines, against SQLite :memory:, log to /dev/null.
 //
@@ -297,6 +299,46 @@ int big(int megabytes, int rounds)
     return 0;
 }
 
+// --check on a script of one-line INSERT statements with umlauts, a GO
+// after every 1,000 lines: every character passes the comment and literal
+// scan. The peer is one plain pass over the same file, grep -c -x GO.
+int check(int megabytes, int rounds)
+{
+    char dirTemplate[] = "/dev/shm/orn-bench-XXXXXX";
+    const std::string dir = mkdtemp(dirTemplate);
+    const std::string sqlFile = dir + "/check.sql";
+    {
+        std::ofstream out(sqlFile, std::ios::binary);
+        const size_t target = size_t(megabytes) * 1000 * 1000;
+        size_t written = 0;
+        char line[128];
+        for (long i = 1; written < target; ++i) {
+            const int len = std::snprintf(line, sizeof line,
+                                          "INSERT INTO lager VALUES (%ld, 'Zeile %ld mit \xC3\xA4\xC3\xB6\xC3\xBC', \"x\"); -- Ende\n", i, i);
+            out.write(line, len);
+            written += size_t(len);
+            if (i % 1000 == 0) {
+                out.write("GO\n", 3);
+                written += 3;
+            }
+        }
+        out.write("GO\n", 3);
+    }
+    const double mb = double(std::ifstream(sqlFile, std::ios::binary | std::ios::ate).tellg()) / 1e6;
+    std::printf("INSERT script %.1f MB, GO after every 1,000 lines, %d rounds\n", mb, rounds);
+    std::vector<Series> s{Series("ornUDLScript --check"), Series("grep -c -x GO")};
+    for (int r = 0; r < rounds; ++r) {
+        s[0].add(spawn({program, "--check", sqlFile}));
+        Outcome g = spawn({"grep", "-c", "-x", "GO", sqlFile});
+        g.exitCode = 0;
+        s[1].add(g);
+    }
+    print(s, mb, "grep");
+    std::printf("goal: >= 150 MB/s\n");
+    std::system(("rm -rf " + dir).c_str());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -310,8 +352,10 @@ int main(int argc, char** argv)
         return rawPg(argv[2], argv[3]);
     if (mode == "batches")
         return batches(argc > 2 ? std::atoi(argv[2]) : 100000, argc > 3 ? std::atoi(argv[3]) : 5);
+    if (mode == "check")
+        return check(argc > 2 ? std::atoi(argv[2]) : 200, argc > 3 ? std::atoi(argv[3]) : 3);
     if (mode == "big")
         return big(argc > 2 ? std::atoi(argv[2]) : 200, argc > 3 ? std::atoi(argv[3]) : 3);
-    std::fprintf(stderr, "usage: bench_runner batches [N] [ROUNDS] | big [MB] [ROUNDS]\n");
+    std::fprintf(stderr, "usage: bench_runner batches [N] [ROUNDS] | big [MB] [ROUNDS] | check [MB] [ROUNDS]\n");
     return 2;
 }
