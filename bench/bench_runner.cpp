@@ -265,27 +265,32 @@ int batches(int n, int rounds)
     return 0;
 }
 
+// An MB-megabyte script of numbered lines (format takes the number as its
+// one argument) with a GO line after every 1,000 of them.
+void writeScript(const std::string& path, int megabytes, const char* format)
+{
+    std::ofstream out(path, std::ios::binary);
+    const size_t target = size_t(megabytes) * 1000 * 1000;
+    size_t written = 0;
+    char line[128];
+    for (long i = 1; written < target; ++i) {
+        const int len = std::snprintf(line, sizeof line, format, i);
+        out.write(line, len);
+        written += size_t(len);
+        if (i % 1000 == 0) {
+            out.write("GO\n", 3);
+            written += 3;
+        }
+    }
+}
+
 int big(int megabytes, int rounds)
 {
     char dirTemplate[] = "/dev/shm/orn-bench-XXXXXX";
     const std::string dir = mkdtemp(dirTemplate);
     const std::string sqlFile = dir + "/big.sql";
-    {
-        std::ofstream out(sqlFile, std::ios::binary);
-        const size_t target = size_t(megabytes) * 1000 * 1000;
-        size_t written = 0;
-        char line[64];
-        for (long i = 1; written < target; ++i) {
-            // 40 characters and the line break.
-            const int len = std::snprintf(line, sizeof line, "-- Kommentarzeile %010ld des Skripts ....\n", i);
-            out.write(line, len);
-            written += size_t(len);
-            if (i % 1000 == 0) {
-                out.write("GO\n", 3);
-                written += 3;
-            }
-        }
-    }
+    // 40 characters and the line break.
+    writeScript(sqlFile, megabytes, "-- Kommentarzeile %010ld des Skripts ....\n");
     writeAll(dir + "/mem.udl", dataLink("Provider=SQLite;Data Source=:memory:"));
     const double mb = double(std::ifstream(sqlFile, std::ios::binary | std::ios::ate).tellg()) / 1e6;
     std::printf("comment script %.1f MB, GO after every 1,000 lines, SQLite :memory:, log to /dev/null, %d rounds\n", mb, rounds);
@@ -307,23 +312,7 @@ int check(int megabytes, int rounds)
     char dirTemplate[] = "/dev/shm/orn-bench-XXXXXX";
     const std::string dir = mkdtemp(dirTemplate);
     const std::string sqlFile = dir + "/check.sql";
-    {
-        std::ofstream out(sqlFile, std::ios::binary);
-        const size_t target = size_t(megabytes) * 1000 * 1000;
-        size_t written = 0;
-        char line[128];
-        for (long i = 1; written < target; ++i) {
-            const int len = std::snprintf(line, sizeof line,
-                                          "INSERT INTO lager VALUES (%ld, 'Zeile %ld mit \xC3\xA4\xC3\xB6\xC3\xBC', \"x\"); -- Ende\n", i, i);
-            out.write(line, len);
-            written += size_t(len);
-            if (i % 1000 == 0) {
-                out.write("GO\n", 3);
-                written += 3;
-            }
-        }
-        out.write("GO\n", 3);
-    }
+    writeScript(sqlFile, megabytes, "INSERT INTO lager VALUES (%1$ld, 'Zeile %1$ld mit \xC3\xA4\xC3\xB6\xC3\xBC', \"x\"); -- Ende\n");
     const double mb = double(std::ifstream(sqlFile, std::ios::binary | std::ios::ate).tellg()) / 1e6;
     std::printf("INSERT script %.1f MB, GO after every 1,000 lines, %d rounds\n", mb, rounds);
     std::vector<Series> s{Series("ornUDLScript --check"), Series("grep -c -x GO")};

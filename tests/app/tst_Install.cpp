@@ -169,7 +169,9 @@ private Q_SLOTS:
         QVERIFY2(page.contains(QStringLiteral("BEZEICHNUNG")), "man could not show the installed page");
         const QString flat = simplified(page);
 
-        static const QRegularExpression optionLine(QStringLiteral("^\\s+(-[^ ]+(?:, -[^ ]+)*)\\s{2,}(.+)$"));
+        // An option that takes a value shows its name: "--from-line <N>".
+        static const QRegularExpression optionLine(
+            QStringLiteral("^\\s+(-[^ ]+(?: <[^>]+>)?(?:, -[^ ]+(?: <[^>]+>)?)*)\\s{2,}(.+)$"));
         static const QRegularExpression optionName(QStringLiteral("--?[A-Za-z][A-Za-z0-9-]*"));
         QStringList helpOptions;
         QStringList lines = help.out.split(QLatin1Char('\n'));
