@@ -1,4 +1,5 @@
 #include "app/Units.h"
+#include "controls/edit/cxkelDBDateEdit.h"
 #include "forms/KelForm.h"
 #include "forms/Kel_ini.h"
 #include "forms/kel_SHFolder.h"
@@ -19,6 +20,7 @@ void InitializeUnits()
     initialized = true;
     kel_SHFolder::Initialize();  // looks once for "Roaming.kel" next to the program
     orn7_date::Initialize();     // reference date, read with the system's date format
+    cxkelDBDateEdit::Initialize(); // the extended date edit in the registry of edit kinds
     KelForm::Initialize();       // the control classes on which Enter stays Enter
     kel_tools::Initialize();     // process date format "dd.mm.yyyy", developer flag, log file
     orn9_ado::Initialize();
@@ -32,6 +34,7 @@ void FinalizeUnits()
     orn9_ado::Finalize();        // forgets the last batch text
     Kel_ini::Finalize();         // releases the shared settings file object
     KelForm::Finalize();
+    cxkelDBDateEdit::Finalize();
     orn7_date::Finalize();
     kel_SHFolder::Finalize();
 }

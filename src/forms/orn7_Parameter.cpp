@@ -1,10 +1,12 @@
 #include "forms/orn7_Parameter.h"
 #include "controls/edit/kelButtonEdit.h"
+#include "controls/edit/orn7_KeyComboPanel.h"
 #include "forms/Kel_ini.h"
 #include "lib/gui/kel_tools.h"
 #include "lib/orn7_str.h"
 #include "platform/IniFile.h"
 #include "platform/forms/Components.h"
+#include "platform/forms/DateEdit.h"
 #include "platform/forms/Frame.h"
 #include "platform/forms/RadioGroup.h"
 #include <QCheckBox>
@@ -18,6 +20,7 @@
 #include <QSpinBox>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 #include <memory>
 
 using platform::TIniFile;
@@ -132,6 +135,9 @@ struct ControlRow {
     bool (*handles)(const QObject*);
     void (*save)(const Walk&, QObject*);
     void (*load)(const Walk&, QObject*);
+    // A row of a control with a place of its own: the generic rows of the Qt
+    // classes it derives from (edit, combo box) leave that control alone.
+    bool own = false;
 };
 
 template <class W, auto Save, auto Load>
@@ -140,6 +146,14 @@ constexpr ControlRow RowOf()
     return {[](const QObject* c) { return qobject_cast<const W*>(c) != nullptr; },
             [](const Walk& w, QObject* c) { Save(w, static_cast<W*>(c)); },
             [](const Walk& w, QObject* c) { Load(w, static_cast<W*>(c)); }};
+}
+
+template <class W, auto Save, auto Load>
+constexpr ControlRow OwnRowOf()
+{
+    ControlRow row = RowOf<W, Save, Load>();
+    row.own = true;
+    return row;
 }
 
 void SaveText(const Walk& w, QLineEdit* edit)
@@ -161,6 +175,56 @@ void LoadMemo(const Walk& w, QPlainTextEdit* memo)
 {
     // One assignment: appending line by line would lay out the document each time.
     memo->setPlainText(ReadLines(w.file, w.section, memo->objectName()).join(QLatin1Char('\n')));
+}
+
+QString KeyListKey(const QString& name, int number)
+{
+    return name + QStringLiteral("_Keys_") + orn7_str::IntToStr2(number);
+}
+
+// The key combo rule, for the plain box and the file and folder panels alike:
+// the key under the name, with ornPAR_Save_Keys also every entry as
+// ListItem(key) + ListItem(text) under name "_Keys_" number.
+template <class Box>
+void SaveKeyCombo(const Walk& w, Box* box)
+{
+    const QString name = box->objectName();
+    w.file.WriteString(w.section, name, box->Key());
+    if (!box->ornPAR_Save_Keys())
+        return;
+    const QStringList& keys = box->KeyList();
+    const QStringList texts = box->Items();
+    for (int i = 0; i < keys.size(); ++i)
+        w.file.WriteString(w.section, KeyListKey(name, i),
+                           orn7_str::ListItem(keys.at(i)) + orn7_str::ListItem(texts.value(i)));
+}
+
+// The saved key goes through the box's Key: the file panel adds a path it
+// does not list, the others select nothing then.
+template <class Box>
+void LoadKeyCombo(const Walk& w, Box* box)
+{
+    const QString name = box->objectName();
+    if (box->ornPAR_Save_Keys()) {
+        box->Clear();
+        for (int i = 0;; ++i) {
+            const QString entry = w.file.ReadString(w.section, KeyListKey(name, i), kEndOfList);
+            if (entry == kEndOfList)
+                break;
+            box->AddKey(orn7_str::ListField(entry, 0), orn7_str::ListField(entry, 1));
+        }
+    }
+    box->SetKey(w.file.ReadString(w.section, name, box->Key()));
+}
+
+void SaveDate(const Walk& w, platform::TcxDateEdit* edit)
+{
+    w.file.WriteDate(w.section, edit->objectName(), edit->Date());
+}
+
+void LoadDate(const Walk& w, platform::TcxDateEdit* edit)
+{
+    edit->SetDate(w.file.ReadDate(w.section, edit->objectName(), edit->Date()));
 }
 
 void SaveCurrency(const Walk& w, QDoubleSpinBox* edit)
@@ -276,9 +340,11 @@ constexpr ControlRow kControlRows[] = {
     // row's place with a row of its own.
     RowOf<QLineEdit, SaveText, LoadText>(),
     RowOf<QPlainTextEdit, SaveMemo, LoadMemo>(),
-    // Place of the library's key combo boxes (plain, directory, file) and of
-    // its colour button, in this order.
-    // Place of the date edit ("Date" as a date).
+    // The library's key combo boxes: the plain one, then the directory and
+    // file panels (one row for both). Place of its colour button after them.
+    OwnRowOf<TornKeyComboBox, SaveKeyCombo<TornKeyComboBox>, LoadKeyCombo<TornKeyComboBox>>(),
+    OwnRowOf<TornKeyComboPanel, SaveKeyCombo<TornKeyComboPanel>, LoadKeyCombo<TornKeyComboPanel>>(),
+    OwnRowOf<platform::TcxDateEdit, SaveDate, LoadDate>(),
     RowOf<QDoubleSpinBox, SaveCurrency, LoadCurrency>(),
     RowOf<platform::TRadioGroup, SaveRadioGroup, LoadRadioGroup>(),
     // The directory and file edits are edits too, so the edit row has
@@ -377,10 +443,13 @@ void TornParameter::WalkComponents(TIniFile& file, const QString& section, Direc
         if (!Selected(component))
             continue;
         // A component without a name has no key (Qt makes such objects freely).
-        if (!component->objectName().isEmpty())
+        if (!component->objectName().isEmpty()) {
+            const bool hasOwnRow = std::any_of(std::begin(kControlRows), std::end(kControlRows),
+                                               [&](const ControlRow& row) { return row.own && row.handles(component); });
             for (const ControlRow& row : kControlRows)
-                if (row.handles(component))
+                if (row.handles(component) && (row.own || !hasOwnRow))
                     (direction == Direction::Save ? row.save : row.load)(walk, component);
+        }
         if (direction == Direction::Save)
             KomponenteSpeichern(file, component, section);
         else

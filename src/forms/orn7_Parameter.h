@@ -23,9 +23,12 @@
 // QCheckBox, radio button QRadioButton, speed button a checkable QToolButton,
 // combo box QComboBox, list box QListWidget, radio group platform::TRadioGroup,
 // tool bar QToolBar with checkable QToolButtons, spin edit QSpinBox, currency
-// edit QDoubleSpinBox, and the library's file and directory edits. The rows of
-// the library's other controls and of the date edit take the places marked in
-// the control table.
+// edit QDoubleSpinBox, the library's file and directory edits, its key combo
+// boxes (plain, file, directory: the key, and with ornPAR_Save_Keys the list as
+// name "_Keys_" 00, 01, ... = ListItem(key) + ListItem(text)) and the date
+// edit (Date as a date). A control with a row of its own is not caught by the
+// generic row of the Qt class it derives from. The rows of the library's other
+// controls take the places marked in the control table.
 #include "platform/forms/Form.h"
 #include <QObject>
 #include <QString>

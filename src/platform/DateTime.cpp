@@ -42,9 +42,18 @@ void DecodeDate(TDateTime value, int& year, int& month, int& day)
     d.getDate(&year, &month, &day);
 }
 
+namespace {
+QDate g_fixedToday;
+}
+
 TDateTime Date()
 {
-    return FromQDate(QDate::currentDate());
+    return FromQDate(g_fixedToday.isValid() ? g_fixedToday : QDate::currentDate());
+}
+
+void SetClock(const QDate& today)
+{
+    g_fixedToday = today;
 }
 
 TDateTime DateOf(TDateTime value)

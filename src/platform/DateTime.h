@@ -16,8 +16,11 @@ TDateTime EncodeDate(int year, int month, int day);
 void DecodeDate(TDateTime value, int& year, int& month, int& day);
 QDate ToQDate(TDateTime value);
 TDateTime FromQDate(const QDate& date);
-// The computer's current date, midnight.
+// The computer's current date, midnight (the date SetClock put in, if any).
 TDateTime Date();
+// Fixes the date Date() answers, so that a test can stand on a given day; an
+// invalid date goes back to the computer's clock.
+void SetClock(const QDate& today);
 // The date without its time of day.
 TDateTime DateOf(TDateTime value);
 // Adds months, clamping the day to the end of the target month and keeping the time.

@@ -161,7 +161,7 @@ bool TryStrToDate(const QString& text, TDateTime& result, const FormatSettings& 
     if (count < 2)
         return false;
 
-    const QDate today = QDate::currentDate();
+    const QDate today = ToQDate(Date()); // the platform clock, which a test may fix
     int y = today.year(), m = 0, d = 0;
     int yearDigits = 4;
     const Order order = orderOf(fs.ShortDateFormat);
