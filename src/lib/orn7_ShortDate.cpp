@@ -84,7 +84,7 @@ std::optional<TDateTime> complete(const QString& text, const Completion& complet
     const qsizetype first = text.indexOf(separator);
     if (first < 0) {
         int day = 0;
-        if (!TryStrToInt(text, day))
+        if (!TryStrToDecimalInt(text, day))
             return std::nullopt;
         return completion.fromDay(day);
     }
@@ -96,7 +96,8 @@ std::optional<TDateTime> complete(const QString& text, const Completion& complet
     }
     // Blanks around the numbers, as in "5 . 3", are the typist's, not the date's.
     int a = 0, b = 0;
-    if (!TryStrToInt(orn7_str::TrimSpaces(text.left(first)), a) || !TryStrToInt(orn7_str::TrimSpaces(text.mid(first + 1)), b))
+    if (!TryStrToDecimalInt(orn7_str::TrimSpaces(text.left(first)), a)
+        || !TryStrToDecimalInt(orn7_str::TrimSpaces(text.mid(first + 1)), b))
         return std::nullopt;
     return orn7_date::ShortDateMonthFirst() ? completion.fromDayMonth(b, a) : completion.fromDayMonth(a, b);
 }

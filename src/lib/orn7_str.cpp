@@ -46,26 +46,6 @@ QString asciiUpper(const QString& s)
     return result;
 }
 
-// Optional blanks, an optional sign and decimal digits within 32 bits; the
-// "$"/"0x" forms of the platform's integer reading are not list values.
-bool tryDecimalInt(const QString& text, int& result)
-{
-    const QString t = TrimSpaces(text);
-    qsizetype i = 0;
-    if (i < t.size() && (t.at(i) == QLatin1Char('+') || t.at(i) == QLatin1Char('-')))
-        ++i;
-    if (i == t.size())
-        return false;
-    for (; i < t.size(); ++i)
-        if (t.at(i) < QLatin1Char('0') || t.at(i) > QLatin1Char('9'))
-            return false;
-    bool ok = false;
-    const int value = QStringView(t).toInt(&ok, 10);
-    if (ok)
-        result = value;
-    return ok;
-}
-
 // The upper-cased parameters 1..n that begin with the upper-cased prefix,
 // each with the prefix cut off. An empty prefix matches nothing.
 QStringList switchValues(const QString& prefix)
@@ -164,11 +144,15 @@ double TextToNumber(const QString& s)
     const QString trimmed = TrimSpaces(s);
     if (trimmed.isEmpty() || trimmed == QLatin1String("+") || trimmed == QLatin1String("-"))
         return 0;
-    // Dots are digit-group marks here even where the dot is the decimal mark.
+    // The settings' digit-group mark goes; the decimal mark stays, so that
+    // "12.5" is 12.5 where the dot is the decimal mark (removing every dot
+    // would make it 125).
+    const platform::FormatSettings& fs = platform::formatSettings();
     QString text = s;
-    text.remove(QLatin1Char('.'));
+    if (fs.ThousandSeparator != fs.DecimalSeparator)
+        text.remove(fs.ThousandSeparator);
     double value = 0;
-    return platform::TryStrToFloat(text, value, platform::formatSettings()) ? value : 0;
+    return platform::TryStrToFloat(text, value, fs) ? value : 0;
 }
 
 bool StartsWithText(const QString& s, const QString& prefix)
@@ -219,8 +203,9 @@ QString ListField(const QString& s, int index)
 
 int ListFieldIntSep(const QString& s, QChar separator, int index, int defaultValue)
 {
+    // Field 0 is untrimmed: a blank after its number makes it no integer.
     int value = defaultValue;
-    return tryDecimalInt(ListFieldSep(s, separator, index), value) ? value : defaultValue;
+    return platform::TryStrToDecimalInt(ListFieldSep(s, separator, index), value) ? value : defaultValue;
 }
 
 int ListFieldInt(const QString& s, int index, int defaultValue)

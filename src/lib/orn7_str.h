@@ -20,7 +20,8 @@ int IntMax(int a, int b);
 int IntMin(int a, int b);
 QString DoubleToSingleQuotes(const QString& s);
 QString ReplaceAll(const QString& s, const QString& search, const QString& replacement);
-// Dots are digit-group marks; the regional decimal separator is the decimal mark. 0 on failure.
+// The regional thousands separator is a digit-group mark and dropped; the
+// regional decimal separator is the decimal mark. 0 on failure.
 double TextToNumber(const QString& s);
 bool StartsWithText(const QString& s, const QString& prefix);
 QString JoinTrimmed(const QString& a, const QString& b, const QString& separator);

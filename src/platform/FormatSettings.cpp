@@ -274,7 +274,11 @@ QString FloatToStr(double value, const FormatSettings& fs)
     return s;
 }
 
-bool TryStrToInt(const QString& text, int& result)
+namespace {
+
+// Leading blanks, an optional sign, then digits to the end: the platform's
+// integer reading. "$" or "0x" mark hexadecimal only where hexAllowed.
+bool readInt(const QString& text, int& result, bool hexAllowed)
 {
     qsizetype i = 0;
     const qsizetype n = text.size();
@@ -285,10 +289,11 @@ bool TryStrToInt(const QString& text, int& result)
         ++i;
     }
     int base = 10;
-    if (i < n && text.at(i) == QLatin1Char('$')) {
+    if (hexAllowed && i < n && text.at(i) == QLatin1Char('$')) {
         base = 16;
         ++i;
-    } else if (i + 1 < n && text.at(i) == QLatin1Char('0') && (text.at(i + 1) == QLatin1Char('x') || text.at(i + 1) == QLatin1Char('X'))) {
+    } else if (hexAllowed && i + 1 < n && text.at(i) == QLatin1Char('0')
+               && (text.at(i + 1) == QLatin1Char('x') || text.at(i + 1) == QLatin1Char('X'))) {
         base = 16;
         i += 2;
     }
@@ -317,6 +322,18 @@ bool TryStrToInt(const QString& text, int& result)
         result = negative ? -v : v;
     }
     return true;
+}
+
+} // namespace
+
+bool TryStrToInt(const QString& text, int& result)
+{
+    return readInt(text, result, true);
+}
+
+bool TryStrToDecimalInt(const QString& text, int& result)
+{
+    return readInt(text, result, false);
 }
 
 } // namespace platform

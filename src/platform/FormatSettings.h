@@ -48,7 +48,10 @@ QString FormatDate(const QString& format, TDateTime value, const FormatSettings&
 bool TryStrToFloat(const QString& text, double& result, const FormatSettings& fs = formatSettings());
 // General format, at most 15 significant digits.
 QString FloatToStr(double value, const FormatSettings& fs = formatSettings());
-// Decimal integers with optional sign; "$" or "0x" mark hexadecimal.
+// Integers: leading blanks, an optional sign, then decimal digits or, after
+// "$" or "0x", hexadecimal ones; nothing may follow (a trailing blank fails).
 bool TryStrToInt(const QString& text, int& result);
+// The same for decimal integers only: "$1F" and "0x1F" are no numbers here.
+bool TryStrToDecimalInt(const QString& text, int& result);
 
 } // namespace platform

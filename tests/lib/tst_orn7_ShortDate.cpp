@@ -81,6 +81,11 @@ void tst_orn7_ShortDate::failurePassesOnTheConversionError_data()
     QTest::newRow("empty") << friday << "";
     QTest::newRow("blanks") << friday << "   ";
     QTest::newRow("letters") << friday << "morgen";
+    // Day and month are decimal numbers: these are not the 31st or March.
+    QTest::newRow("hexadecimal day $") << friday << "$1F";
+    QTest::newRow("hexadecimal day 0x") << friday << "0x1F";
+    QTest::newRow("hexadecimal month") << friday << "5.$3";
+    QTest::newRow("hexadecimal day with month") << friday << "0x5.3";
     QTest::newRow("month 13") << friday << "5.13";
     QTest::newRow("31 April") << friday << "31.4";
     QTest::newRow("day missing") << friday << ".5";

@@ -190,8 +190,9 @@ void tst_orn7_str::textToNumber_data()
     QTest::newRow("de two commas") << true << QStringLiteral("1,2,3") << 0.0;
     QTest::newRow("de overflow") << true << QStringLiteral("1e999999") << 0.0;
     QTest::newRow("de tab") << true << QStringLiteral("\t1") << 0.0;
-    QTest::newRow("en dot is removed") << false << QStringLiteral("1.5") << 15.0;
-    QTest::newRow("en comma is no decimal mark") << false << QStringLiteral("1,5") << 0.0;
+    QTest::newRow("en dot is the decimal mark") << false << QStringLiteral("12.5") << 12.5;
+    QTest::newRow("en group and decimal") << false << QStringLiteral("1,234.5") << 1234.5;
+    QTest::newRow("en two dots") << false << QStringLiteral("1.2.3") << 0.0;
     QTest::newRow("en integer") << false << QStringLiteral("42") << 42.0;
 }
 
@@ -289,6 +290,10 @@ void tst_orn7_str::listFieldInt_data()
     QTest::newRow("missing field") << QStringLiteral("a") << 4 << -1;
     QTest::newRow("letters") << QStringLiteral("a;1x;") << 1 << -1;
     QTest::newRow("hexadecimal is no decimal") << QStringLiteral("$1F;") << 0 << -1;
+    QTest::newRow("0x is no decimal") << QStringLiteral("a;0x1F;") << 1 << -1;
+    QTest::newRow("leading blank of field 0") << QStringLiteral(" 12;") << 0 << 12;
+    QTest::newRow("trailing blank of field 0") << QStringLiteral("12 ;") << 0 << -1;
+    QTest::newRow("trailing blank, no separator") << QStringLiteral("12 ") << 0 << -1;
     QTest::newRow("int max") << QStringLiteral("2147483647") << 0 << 2147483647;
     QTest::newRow("beyond 32 bits") << QStringLiteral("2147483648") << 0 << -1;
     QTest::newRow("sign alone") << QStringLiteral("-;") << 0 << -1;
