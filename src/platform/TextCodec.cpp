@@ -92,14 +92,17 @@ QString DecodeText(const QByteArray& bytes, TextEncoding* detected)
     switch (enc) {
     case TextEncoding::Utf8:
         return QString::fromUtf8(bytes);
-    case TextEncoding::Utf8Bom:
-        return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
+    // Only the first mark is the mark; one that follows it is text.
+    case TextEncoding::Utf8Bom: {
+        QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        return dec.decode(QByteArrayView(bytes).sliced(3));
+    }
     case TextEncoding::Utf16LE: {
-        QStringDecoder dec(QStringDecoder::Utf16LE);
+        QStringDecoder dec(QStringDecoder::Utf16LE, QStringDecoder::Flag::ConvertInitialBom);
         return dec.decode(QByteArrayView(bytes).sliced(2));
     }
     case TextEncoding::Utf16BE: {
-        QStringDecoder dec(QStringDecoder::Utf16BE);
+        QStringDecoder dec(QStringDecoder::Utf16BE, QStringDecoder::Flag::ConvertInitialBom);
         return dec.decode(QByteArrayView(bytes).sliced(2));
     }
     case TextEncoding::Windows1252:

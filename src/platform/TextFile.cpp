@@ -1,5 +1,6 @@
 #include "platform/TextFile.h"
 #include "platform/Exception.h"
+#include "platform/SystemError.h"
 #include <QFile>
 #include <QStringDecoder>
 #include <memory>
@@ -12,7 +13,7 @@ constexpr qsizetype kChunk = 4 << 20;
 
 [[noreturn]] void throwReadError(const QFile& file)
 {
-    throw EFileError(QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2").arg(file.fileName(), file.errorString()));
+    throw EFileError(QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2").arg(file.fileName(), FileErrorReason(file)));
 }
 
 // The length of the prefix that ends on a UTF-8 sequence boundary: a sequence
@@ -113,7 +114,7 @@ QString ReadTextFile(const QString& fileName, TextEncoding* detected)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw EFileError(QStringLiteral("Die Datei %1 kann nicht geöffnet werden: %2").arg(fileName, file.errorString()));
+        throw EFileError(QStringLiteral("Die Datei %1 kann nicht geöffnet werden: %2").arg(fileName, FileErrorReason(file)));
     // Left uninitialised: a small file touches only what it fills.
     const std::unique_ptr<char[]> chunk(new char[kChunk + 4]);
     char* const buffer = chunk.get();
@@ -125,10 +126,12 @@ QString ReadTextFile(const QString& fileName, TextEncoding* detected)
         encoding = decodeUnmarked(file, sink, buffer);
     } else {
         file.read(encoding == TextEncoding::Utf8Bom ? 3 : 2);
-        // A second mark right after the first is skipped too, as DecodeText does.
+        // Only the first mark is the mark: a second one is text of the
+        // first line (so that a line "\uFEFFGO" is no separator).
         QStringDecoder decoder(encoding == TextEncoding::Utf8Bom ? QStringDecoder::Utf8
                                : encoding == TextEncoding::Utf16LE ? QStringDecoder::Utf16LE
-                                                                   : QStringDecoder::Utf16BE);
+                                                                   : QStringDecoder::Utf16BE,
+                               QStringDecoder::Flag::ConvertInitialBom);
         decodeRest(file, decoder, sink, buffer);
     }
     if (detected)

@@ -146,6 +146,10 @@ private Q_SLOTS:
                                    << QStringList{uLine, QStringLiteral("GO"), kDashes} << QStringList{umlauts};
         QTest::newRow("UTF-16 BE") << QByteArray("\xFE\xFF") + QByteArray(be.encode(uLine + QStringLiteral("\rGO\r")))
                                    << QStringList{uLine, QStringLiteral("GO"), kDashes} << QStringList{umlauts};
+        // A second mark is text of the first line, so "\uFEFFGO" is no separator.
+        const QString markedGo = QString(QChar(0xFEFF)) + QStringLiteral("GO");
+        QTest::newRow("UTF-8 mark twice") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFGO\n") << QStringList{markedGo, kWarning} << QStringList{};
+        QTest::newRow("UTF-16 LE mark twice") << QByteArray("\xFF\xFE\xFF\xFEG\0O\0", 8) << QStringList{markedGo, kWarning} << QStringList{};
         QTest::newRow("NUL bytes") << A + QByteArray("\nGO\n-- \0 x\n\0", 12)
                                    << QStringList{a, QStringLiteral("GO"), kDashes, QStringLiteral("-- ") + QChar(0) + QStringLiteral(" x"),
                                                   QString(QChar(0)), kWarning}
@@ -385,6 +389,33 @@ private Q_SLOTS:
         host.log.clear();
         QVERIFY(runner.ax_SQLExecExecute());
         QCOMPARE(host.log.mid(3), QStringList{done});
+    }
+
+    // Backslashes and the colon are ordinary characters of a Linux file name:
+    // the fixed trigger is a relative name, and a script of that name in the
+    // working folder triggers the copy of a source of that folder.
+    void fixedTriggerIsARelativeFileName()
+    {
+        const app::CopyRule fixed = app::CopyRule::Fixed();
+        CapturingServices services;
+        TestHost host;
+        prepare(host, "");
+        const QString work = m_dir.filePath(QStringLiteral("arbeit"));
+        QVERIFY(QDir().mkpath(work));
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(work));
+        writeTestFile(fixed.trigger, "INSERT INTO seen VALUES ('a')\nGO\n");
+        writeTestFile(fixed.source, "Sicherung");
+        host.sql = fixed.trigger;
+        app::ScriptRunner runner(host);
+        const bool ran = runner.ax_SQLExecExecute();
+        const bool copied = QFile::exists(fixed.target);
+        QDir::setCurrent(before);
+        QVERIFY(ran);
+        QVERIFY(copied);
+        QCOMPARE(host.log.mid(3), (QStringList{QStringLiteral("Kopiert nach ") + fixed.target, QString(60, u'='),
+                                               fixed.trigger + QStringLiteral(" abgearbeitet.")}));
+        QVERIFY(QFile::exists(QDir(work).filePath(fixed.target)));
     }
 };
 

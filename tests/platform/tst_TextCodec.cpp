@@ -25,6 +25,11 @@ void tst_TextCodec::decode_data()
     QTest::newRow("overlong utf-8 is 1252") << QByteArray("\xC0\xAF") << int(TextEncoding::Windows1252) << QStringLiteral("À¯");
     QTest::newRow("surrogate in utf-8 is 1252") << QByteArray("\xED\xA0\x80") << int(TextEncoding::Windows1252) << QString::fromUtf8("\xC3\xAD\xC2\xA0\xE2\x82\xAC");
     QTest::newRow("cut sequence is 1252") << QByteArray("ab\xC3") << int(TextEncoding::Windows1252) << QStringLiteral("abÃ");
+    // Only the first mark is the mark; a second one is the text's first character.
+    const QString second = QString(QChar(0xFEFF)) + QStringLiteral("GO");
+    QTest::newRow("utf-8 bom twice") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFGO") << int(TextEncoding::Utf8Bom) << second;
+    QTest::newRow("utf-16le bom twice") << QByteArray("\xFF\xFE\xFF\xFEG\0O\0", 8) << int(TextEncoding::Utf16LE) << second;
+    QTest::newRow("utf-16be bom twice") << QByteArray("\xFE\xFF\xFE\xFF\0G\0O", 8) << int(TextEncoding::Utf16BE) << second;
     QTest::newRow("NUL bytes stay") << QByteArray("a\0b", 3) << int(TextEncoding::Utf8) << QString(QStringLiteral("a") + QChar(0) + QStringLiteral("b"));
     QTest::newRow("empty") << QByteArray() << int(TextEncoding::Utf8) << QString();
 }
