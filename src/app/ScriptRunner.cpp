@@ -110,8 +110,11 @@ void ScriptHost::EndWait()
     kel_tools::WarteEnde();
 }
 
-// The places of the Windows machine the tool was made for; on other systems
-// no script path equals the trigger.
+// The places of the Windows machine the tool was made for. Elsewhere they are
+// odd but legal relative file names (backslashes and the colon are ordinary
+// characters of a Linux file name): a script of exactly the trigger's name in
+// the working folder triggers the copy, whose source and target are then
+// files of that folder too.
 CopyRule CopyRule::Fixed()
 {
     return {QStringLiteral("C:\\Eigene Dateien\\Werkraum\\Projekte\\Tesk_D9\\SQL_Anweisungen\\Backup_Tesk_2010_Leer.sql"),
