@@ -3,6 +3,7 @@
 #include "lib/orn7_str.h"
 #include "platform/Exception.h"
 #include "platform/ProgramEnd.h"
+#include "platform/SystemError.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -26,10 +27,10 @@ QString readDataLink(const QString& dateiName)
 {
     QFile file(dateiName);
     if (!file.open(QIODevice::ReadOnly))
-        throw platform::EFileError(QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2").arg(dateiName, file.errorString()));
+        throw platform::EFileError(QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2").arg(dateiName, platform::FileErrorReason(file)));
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw platform::EFileError(QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2").arg(dateiName, file.errorString()));
+        throw platform::EFileError(QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2").arg(dateiName, platform::FileErrorReason(file)));
     QByteArrayView view(bytes);
     if (view.startsWith("\xFF\xFE"))
         view = view.sliced(2);

@@ -4,6 +4,7 @@
 #include "platform/Exception.h"
 #include "platform/Format.h"
 #include "platform/FormatSettings.h"
+#include "platform/SystemError.h"
 #include "platform/forms/Form.h"
 #include <QDateTime>
 #include <QDir>
@@ -64,7 +65,7 @@ qint64 DosZeit(const QString& dateiName)
 [[noreturn]] void DateiFehler(const QString& vorgang, const QFile& datei)
 {
     throw EFileError(QStringLiteral("Datei \"") + datei.fileName() + QStringLiteral("\" kann nicht ") + vorgang
-                     + QStringLiteral(" werden. ") + datei.errorString());
+                     + QStringLiteral(" werden. ") + platform::FileErrorReason(datei));
 }
 
 } // namespace

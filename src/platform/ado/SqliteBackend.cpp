@@ -1,5 +1,6 @@
 // The embedded database: libsqlite3 on a file named by "Data Source".
 #include "platform/ado/DbBackend.h"
+#include "platform/SystemError.h"
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -137,7 +138,12 @@ std::unique_ptr<DbBackend> OpenSqlite(const ConnectionParams& params)
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     SqliteDb db(raw);
     if (rc != SQLITE_OK) {
-        const QString reason = db ? QString::fromUtf8(sqlite3_errmsg(db.get())) : QString::fromUtf8(sqlite3_errstr(rc));
+        // The file system's reason (in German where it is a common one) says
+        // more than SQLite's "unable to open database file".
+        const int systemError = db ? sqlite3_system_errno(db.get()) : 0;
+        const QString reason = systemError ? SystemErrorReason(systemError)
+                             : db          ? QString::fromUtf8(sqlite3_errmsg(db.get()))
+                                           : QString::fromUtf8(sqlite3_errstr(rc));
         throw EDatabaseError(QStringLiteral("Die Datenbankdatei %1 kann nicht geöffnet werden: %2").arg(path, reason));
     }
     sqlite3_extended_result_codes(db.get(), 0);

@@ -218,12 +218,15 @@ private Q_SLOTS:
                                         << QStringLiteral("Für den Provider SQLite fehlt die Datenbankdatei (\"Data Source\").");
         QTest::newRow("missing folder")
             << QStringLiteral("Provider=SQLite;Data Source=/nonexistent/x.db")
-            << QStringLiteral("Die Datenbankdatei /nonexistent/x.db kann nicht geöffnet werden: unable to open database file");
+            << QStringLiteral("Die Datenbankdatei /nonexistent/x.db kann nicht geöffnet werden: Datei oder Ordner nicht gefunden");
         // A short password is masked where it stands alone, not inside words,
         // where the gaps would spell it.
         QTest::newRow("one-letter password")
             << QStringLiteral("Provider=SQLite;Data Source=/nonexistent/e/x.db;Password=e")
-            << QStringLiteral("Die Datenbankdatei /nonexistent/***/x.db kann nicht geöffnet werden: unable to open database file");
+            << QStringLiteral("Die Datenbankdatei /nonexistent/***/x.db kann nicht geöffnet werden: Datei oder Ordner nicht gefunden");
+        // The file system's reasons come in German, not as SQLite's words.
+        QTest::newRow("folder") << QStringLiteral("Provider=SQLite;Data Source=/tmp")
+                                << QStringLiteral("Die Datenbankdatei /tmp kann nicht geöffnet werden: Das ist ein Ordner, keine Datei");
     }
 
     void failedOpen()
