@@ -4,11 +4,14 @@
 #include "app/Units.h"
 #include "db/orn9_ado.h"
 #include "lib/gui/kel_tools.h"
+#include "platform/Exception.h"
 #include "platform/ProgramEnd.h"
 #include "platform/Services.h"
+#include "platform/SystemError.h"
 #include <QStringEncoder>
 #include <QElapsedTimer>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +24,8 @@ namespace app {
 namespace {
 
 // Standard output in UTF-8, one log line per line, written in large pieces.
+// The first failed write (a reader that went away, a full disk) is kept as
+// its error number; nothing is written after it.
 class LogWriter {
 public:
     LogWriter() { m_buffer.reserve(kFlushAt + 4096); }
@@ -38,16 +43,26 @@ public:
     }
     void Flush()
     {
-        if (!m_buffer.isEmpty())
-            std::fwrite(m_buffer.constData(), 1, size_t(m_buffer.size()), stdout);
+        if (m_error == 0 && !m_buffer.isEmpty()) {
+            errno = 0;
+            if (std::fwrite(m_buffer.constData(), 1, size_t(m_buffer.size()), stdout) != size_t(m_buffer.size()))
+                m_error = errno ? errno : EIO;
+        }
         m_buffer.resize(0);
-        std::fflush(stdout);
+        if (m_error == 0) {
+            errno = 0;
+            if (std::fflush(stdout) != 0)
+                m_error = errno ? errno : EIO;
+        }
     }
+    // 0 while every write succeeded.
+    int Error() const { return m_error; }
 
 private:
     static constexpr qsizetype kFlushAt = 1 << 20;
     QStringEncoder m_encoder{QStringEncoder::Utf8};
     QByteArray m_buffer;
+    int m_error = 0;
 };
 
 // SIGINT and SIGTERM are taken by a thread of their own (and blocked in
@@ -145,9 +160,15 @@ public:
     QString SQLFileName() override { return m_sql; }
     platform::TADOConnection* Connection() override { return &m_con; }
     platform::TADOCommand* Command() override { return &m_cmd; }
+    // Output that can no longer be written stops the run before its next
+    // batch: a run whose log nobody sees is not carried on blindly.
     void AppendLog(const ScriptLog& log) override
     {
         log.ForEachLine([this](QStringView line) { m_out.Line(line); });
+        if (m_out.Error() && !m_outputReported) {
+            m_outputReported = true;
+            throw platform::EFileError(OutputErrorText() + QStringLiteral("\rDas Skript wird nicht weiter ausgeführt."));
+        }
     }
     void SetRunActionsEnabled(bool) override {}
     bool WantsProgress() override { return m_progress; }
@@ -169,6 +190,17 @@ public:
     void Say(const QString& line) { m_out.Line(line); }
     void Flush() { m_out.Flush(); }
 
+    // After the run: tells of output lost since the last report, if any.
+    // Answers whether there was such a loss.
+    bool ReportLostOutput()
+    {
+        if (!m_out.Error() || m_outputReported)
+            return false;
+        m_outputReported = true;
+        kel_tools::FehlerMeldung(OutputErrorText());
+        return true;
+    }
+
     // The end of the run: a lost connection may fail on the way, which
     // changes nothing about how the run ended.
     void Disconnect()
@@ -188,6 +220,13 @@ private:
     LogWriter m_out;
     bool m_progress;
     ProgressLine m_progressLine;
+    bool m_outputReported = false;
+
+    QString OutputErrorText() const
+    {
+        return QStringLiteral("Das Protokoll kann nicht auf die Standardausgabe geschrieben werden: %1.")
+            .arg(platform::SystemErrorReason(m_out.Error()));
+    }
 };
 
 int runScript(HeadlessHost& host, const HeadlessOptions& options, const SignalWatcher& signals)
@@ -220,6 +259,11 @@ int runScript(HeadlessHost& host, const HeadlessOptions& options, const SignalWa
 
 int HeadlessRun(const QString& udlFile, const QString& sqlFile, const HeadlessOptions& options)
 {
+#ifdef SIGPIPE
+    // A reader that goes away (a pipe into "head") makes the next write fail
+    // with EPIPE, which the run reports, instead of killing it without a word.
+    const auto previousPipeHandler = std::signal(SIGPIPE, SIG_IGN);
+#endif
     InitializeUnits();
     int exitCode = 1;
     {
@@ -232,9 +276,14 @@ int HeadlessRun(const QString& udlFile, const QString& sqlFile, const HeadlessOp
         host.Connection()->WhileExecuting = nullptr;
         host.Disconnect();
         host.Flush();
+        if (host.ReportLostOutput() && exitCode == 0)
+            exitCode = 1;
         platform::installServices(before);
     }
     FinalizeUnits();
+#ifdef SIGPIPE
+    std::signal(SIGPIPE, previousPipeHandler);
+#endif
     return exitCode;
 }
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <QtTest>
 #include <csignal>
+#include <sqlite3.h>
 
 namespace {
 
@@ -360,6 +361,62 @@ private Q_SLOTS:
         QCOMPARE(r.exitCode, 130);
         QVERIFY2(r.ms < 10000, qPrintable(QString::number(r.ms)));
         QVERIFY2(r.err.contains(QStringLiteral("sofort beendet")), qPrintable(r.err));
+    }
+
+    // "--run ... | head -c 1": once the reader has gone, the run stops
+    // before its next batch and says why on standard error, instead of
+    // being killed by SIGPIPE without a word. A loss noticed only after the
+    // last batch is told the same way.
+    void closedOutput_data()
+    {
+        QTest::addColumn<int>("batches");
+        QTest::addColumn<int>("noteLines");   // comment lines in each batch
+        QTest::addColumn<bool>("stopped");
+        // Enough log for several pieces of output, in many batches.
+        QTest::newRow("stops between batches") << 20000 << 1 << true;
+        // More than a pipe holds, all written at the end.
+        QTest::newRow("noticed at the end") << 1 << 1000 << false;
+    }
+
+    void closedOutput()
+    {
+        QFETCH(int, batches);
+        QFETCH(int, noteLines);
+        QFETCH(bool, stopped);
+        const QString db = m_dir.filePath(QStringLiteral("pipe.db"));
+        QFile::remove(db);
+        QByteArray script("PRAGMA synchronous = OFF\nGO\nCREATE TABLE t (v TEXT)\nGO\n");
+        QByteArray batch;
+        for (int i = 0; i < noteLines; ++i)
+            batch += "-- " + QByteArray(300, 'x') + "\n";
+        batch += "INSERT INTO t VALUES ('x')\nGO\n";
+        for (int i = 0; i < batches; ++i)
+            script += batch;
+        QProcess head;
+        QProcess p;
+        p.setStandardOutputProcess(&head);
+        head.start(QStringLiteral("head"), {QStringLiteral("-c"), QStringLiteral("1")});
+        QElapsedTimer t;
+        t.start();
+        start(p, scriptArgs(QStringLiteral("Provider=SQLite;Data Source=pipe.db"), script));
+        const Result r = finish(p, t);
+        QVERIFY(head.waitForFinished());
+        QCOMPARE(r.exitCode, 1);
+        const QString told = QStringLiteral("Das Protokoll kann nicht auf die Standardausgabe geschrieben werden: "
+                                            "Der Empfänger hat die Ausgabe geschlossen.\n");
+        QCOMPARE(r.err, stopped ? told + QStringLiteral("Das Skript wird nicht weiter ausgeführt.\n") : told);
+        sqlite3* h = nullptr;
+        QCOMPARE(sqlite3_open_v2(QFile::encodeName(db).constData(), &h, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(h, "SELECT count(*) FROM t", -1, &st, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_step(st), SQLITE_ROW);
+        const int rows = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+        sqlite3_close(h);
+        if (stopped)
+            QVERIFY2(rows > 0 && rows < batches, qPrintable(QString::number(rows)));
+        else
+            QCOMPARE(rows, batches);
     }
 
     void lostConnection_data()
