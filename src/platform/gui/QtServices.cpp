@@ -6,11 +6,14 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -59,14 +62,45 @@ QString buttonText(MsgDlgBtn b)
     return QString();
 }
 
+// Enter, like Space, presses the focused button, whether or not it is marked
+// as the default one: an information box marks none, and its OK button must
+// still take the key.
+class MessageDialog final : public QDialog {
+public:
+    using QDialog::QDialog;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        auto* button = qobject_cast<QPushButton*>(focusWidget());
+        if (button && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+            && !(e->modifiers() & ~Qt::KeypadModifier)) {
+            button->click();
+            return;
+        }
+        QDialog::keyPressEvent(e);
+    }
+};
+
+// The widest line of a text in a font.
+int widestLine(const QFontMetrics& metrics, const QString& text)
+{
+    int widest = 0;
+    for (QStringView line : QStringView(text).split(u'\n'))
+        widest = qMax(widest, metrics.horizontalAdvance(line.toString()));
+    return widest;
+}
+
 // A message dialog whose text sits in a read-only pane: a short text looks like
-// a label, a long one scrolls, so no text size can make the box unusable.
+// a label, a long one scrolls, so no text size can make the box unusable. The
+// box is as wide as its widest line up to two thirds of the screen, so that a
+// file name stays on one line; only longer lines wrap.
 class QtMessages final : public MessageService {
 public:
     int messageDialog(const MessageRequest& request) override
     {
         QWidget* owner = qobject_cast<QWidget*>(mainForm());
-        QDialog dlg(owner);
+        MessageDialog dlg(owner);
         dlg.setWindowTitle(captionOf(request.type));
         auto* layout = new QVBoxLayout(&dlg);
         auto* row = new QHBoxLayout;
@@ -76,17 +110,25 @@ public:
         row->addWidget(icon);
         const QString text = request.displayText();
         const int lines = int(text.count(QLatin1Char('\n'))) + 1;
+        const QScreen* screen = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
+        const int widest = screen ? screen->availableGeometry().width() * 2 / 3 : 800;
         if (lines <= 25 && text.size() <= 2000) {
             auto* label = new QLabel(text, &dlg);
             label->setTextInteractionFlags(Qt::TextSelectableByMouse);
             label->setTextFormat(Qt::PlainText);
-            label->setWordWrap(true);
+            const int natural = widestLine(label->fontMetrics(), text) + 2;
+            if (natural > widest) {
+                label->setWordWrap(true);
+                label->setMinimumWidth(widest);
+            }
             row->addWidget(label, 1);
         } else {
             auto* pane = new QPlainTextEdit(&dlg);
             pane->setReadOnly(true);
             pane->setPlainText(text);
-            pane->setMinimumSize(600, 300);
+            const int natural = widestLine(pane->fontMetrics(), text) + 2 * pane->frameWidth()
+                              + pane->verticalScrollBar()->sizeHint().width() + 2 * int(pane->document()->documentMargin());
+            pane->setMinimumSize(qBound(600, natural, qMax(600, widest)), 300);
             row->addWidget(pane, 1);
         }
         layout->addLayout(row);
@@ -102,10 +144,19 @@ public:
         }
         layout->addWidget(box);
         dlg.adjustSize();
-        if (request.left >= 0 && request.top >= 0) {
-            dlg.move(request.left, request.top);
-        } else if (owner) {
-            dlg.move(owner->frameGeometry().center() - dlg.rect().center());
+        // A given left and a given top are each used on their own; what is
+        // not given centres the box on the main window.
+        if (owner || request.left >= 0 || request.top >= 0) {
+            dlg.winId();   // where the platform can, the frame is known from here on
+            QRect frame(QPoint(0, 0), dlg.frameGeometry().size());
+            frame.moveCenter(owner ? owner->frameGeometry().center()
+                                   : screen ? screen->availableGeometry().center() : QPoint());
+            QPoint place = frame.topLeft();
+            if (request.left >= 0)
+                place.setX(request.left);
+            if (request.top >= 0)
+                place.setY(request.top);
+            dlg.move(place);
         }
         const int result = dlg.exec();
         return result == QDialog::Rejected ? mrCancel : result;
