@@ -206,8 +206,12 @@ Tam_Main::Tam_Main(QWidget* parent)
     cmd = Own(this, new platform::TADOCommand(this), QStringLiteral("cmd"));
     cmd->Connection = con;
 
-    OnAfterCreate = [this](QObject* s) { KelFormAfterCreate(s); };
     OnResize = [this](QObject* s) { KelFormResize(s); };
+    // The saved state is loaded while the window is created, not from the
+    // after-create event: restored before the first showing, the window
+    // appears where it was (or centred, or at the small-screen size) at once
+    // instead of jumping there after it has been drawn.
+    KelFormAfterCreate(this);
 }
 
 Tam_Main::~Tam_Main()
@@ -255,7 +259,11 @@ void Tam_Main::KelFormAfterCreate(QObject*)
     m_loading = true;
     par->Laden();
     cmd->CommandTimeout = 0;
-    const auto [udl, sql] = StartFileEdits(m_startFiles);
+}
+
+void Tam_Main::SetStartFiles(const QStringList& files)
+{
+    const auto [udl, sql] = StartFileEdits(files);
     if (!udl.isEmpty())
         ed_UDL->setText(udl);
     if (!sql.isEmpty())

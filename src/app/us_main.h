@@ -75,10 +75,11 @@ public:
     // cancelled at the server and the run stops before its next batch.
     platform::TAction* ax_Abbrechen;
 
-    // True from the start of the load of the saved state until its end.
+    // True from the start of the load of the saved state until its end. The
+    // load runs at the end of the constructor, before the first showing.
     bool Loading() const { return m_loading; }
     // The data-link file and script to show instead of the remembered ones.
-    void SetStartFiles(const QStringList& files) { m_startFiles = files; }
+    void SetStartFiles(const QStringList& files);
 
     void KelFormAfterCreate(QObject* Sender);
     void KelFormDestroy(QObject* Sender);
@@ -118,7 +119,6 @@ private:
 
     app::ScriptRunner m_runner{*this};
     bool m_loading = false;
-    QStringList m_startFiles;
     bool m_destroyed = false;
     bool m_running = false;
     bool m_closeAfterRun = false;

@@ -481,14 +481,15 @@ void TornParameter::SavePlacement(TIniFile& file, const QString& section)
     file.WriteBool(section, kAlignRight, form->Align() == platform::alRight);
     if (maximized)
         return;
+    // Width and height are the outer ones, frame and title bar included.
     if (docked) {
-        file.WriteInteger(section, kWidth, form->width());
+        file.WriteInteger(section, kWidth, form->Width());
         return;
     }
-    file.WriteInteger(section, kTop, form->y());
-    file.WriteInteger(section, kLeft, form->x());
-    file.WriteInteger(section, kWidth, form->width());
-    file.WriteInteger(section, kHeight, form->height());
+    file.WriteInteger(section, kTop, form->Top());
+    file.WriteInteger(section, kLeft, form->Left());
+    file.WriteInteger(section, kWidth, form->Width());
+    file.WriteInteger(section, kHeight, form->Height());
 }
 
 void TornParameter::LoadPlacement(TIniFile& file, const QString& section)
@@ -501,7 +502,8 @@ void TornParameter::LoadPlacement(TIniFile& file, const QString& section)
         if (!form->isVisible() && form->Position() != platform::poDesktopCenter)
             form->SetPosition(platform::poDesktopCenter);
         form->SetWindowState(platform::wsNormal);
-        form->resize(800, 600);
+        form->SetHeight(600);
+        form->SetWidth(800);
         return;
     }
     if (file.ReadBool(section, kMaximized, form->WindowState() == platform::wsMaximized)) {
@@ -515,10 +517,14 @@ void TornParameter::LoadPlacement(TIniFile& file, const QString& section)
         form->SetAlign(platform::alLeft);
     if (file.ReadBool(section, kAlignRight, form->Align() == platform::alRight))
         form->SetAlign(platform::alRight);
-    form->move(form->x(), file.ReadInteger(section, kTop, form->y()));
-    form->move(file.ReadInteger(section, kLeft, form->x()), form->y());
-    form->resize(file.ReadInteger(section, kWidth, form->width()), form->height());
-    form->resize(form->width(), file.ReadInteger(section, kHeight, form->height()));
+    // A missing key leaves the value as it is; only a saved position takes
+    // the place of a centring the window asked for before.
+    if (file.ValueExists(section, kTop))
+        form->SetTop(file.ReadInteger(section, kTop, form->Top()));
+    if (file.ValueExists(section, kLeft))
+        form->SetLeft(file.ReadInteger(section, kLeft, form->Left()));
+    form->SetWidth(file.ReadInteger(section, kWidth, form->Width()));
+    form->SetHeight(file.ReadInteger(section, kHeight, form->Height()));
     // A docked window goes back to its edge with the width it got.
     if (form->Align() == platform::alLeft || form->Align() == platform::alRight)
         form->SetAlign(form->Align());

@@ -87,6 +87,23 @@ QStringList fileLines(const QString& path)
     return lines;
 }
 
+// Calls a function when the watched window is shown.
+class ShowWatch : public QObject {
+public:
+    explicit ShowWatch(std::function<void()> onShow) : m_onShow(std::move(onShow)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            m_onShow();
+        return false;
+    }
+
+private:
+    std::function<void()> m_onShow;
+};
+
 } // namespace
 
 class tst_us_main : public QObject {
@@ -246,6 +263,80 @@ private Q_SLOTS:
         QCOMPARE(w->ed_SQL->text(), sql);
         QCOMPARE(w->geometry(), QRect(40, 30, 700, 400));
         QVERIFY(m_services->messages.isEmpty());
+        // Kept as the outer size, frame and title bar included.
+        QVERIFY(w->frameGeometry().width() > 700);
+        QCOMPARE(setting(QStringLiteral("__WIDTH")), QString::number(w->frameGeometry().width()));
+        QCOMPARE(setting(QStringLiteral("__HEIGHT")), QString::number(w->frameGeometry().height()));
+        QCOMPARE(setting(QStringLiteral("__LEFT")), QString::number(w->frameGeometry().left()));
+    }
+
+    // The saved state is restored while the window is created: at its first
+    // showing it stands where it belongs, with its file names, and does not
+    // jump there afterwards.
+    void restoredBeforeFirstShow_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<QRect>("frame");   // empty: centred with the designed size
+        QTest::newRow("first start") << QByteArray() << QString() << QRect();
+        QTest::newRow("saved placement") << QByteArray("[Tam_Main]\r\n__TOP=10\r\n__LEFT=20\r\n__WIDTH=600\r\n__HEIGHT=400\r\ned_UDL=a.udl\r\n")
+                                         << QString() << QRect(20, 10, 600, 400);
+        QTest::newRow("small screen") << QByteArray("[Tam_Main]\r\n__TOP=10\r\n__LEFT=20\r\n__WIDTH=600\r\n__HEIGHT=400\r\ned_UDL=a.udl\r\n")
+                                      << QStringLiteral("/8X6") << QRect(0, 0, 800, 600);
+    }
+
+    void restoredBeforeFirstShow()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(QString, argument);
+        QFETCH(QRect, frame);
+        if (!stored.isEmpty())
+            writeBytes(settingsFile(), stored);
+        QStringList args{QStringLiteral("ornUDLScript")};
+        if (!argument.isEmpty())
+            args.append(argument);
+        SetCommandLine(args);
+        QRect atShow;
+        QString titleAtShow;
+        const auto w = std::make_unique<Tam_Main>();
+        ShowWatch watch([&] {
+            atShow = w->frameGeometry();
+            titleAtShow = w->windowTitle();
+        });
+        w->installEventFilter(&watch);
+        setMainForm(w.get());
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QCoreApplication::processEvents();
+        QCOMPARE(titleAtShow, ProgramBaseName() + QStringLiteral("  3.1.1.475"));
+        QCOMPARE(w->frameGeometry(), atShow);
+        const QPoint centre = w->screen()->availableGeometry().center();
+        if (frame.isEmpty()) {
+            QCOMPARE(w->size(), QSize(793, 282));
+            QCOMPARE(atShow.center(), centre);
+        } else if (frame.topLeft().isNull()) {
+            QCOMPARE(atShow.size(), frame.size());
+            QCOMPARE(atShow.center(), centre);
+        } else {
+            QCOMPARE(atShow, frame);
+        }
+        if (!stored.isEmpty())
+            QCOMPARE(w->ed_UDL->text(), QStringLiteral("a.udl"));
+    }
+
+    // Enter in the log pane leaves the focus there, so a following Space
+    // does not press the connect button.
+    void enterStaysInTheLog()
+    {
+        copyExample();
+        auto w = start();
+        type(w->ed_UDL, path(QStringLiteral("example.udl")));
+        w->me->setFocus();
+        QTest::keyClick(w->me, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->me));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QVERIFY(!w->con->Connected());
+        QCOMPARE(w->me->LineCount(), qsizetype(0));
     }
 
     void maximizedComesBack()
@@ -268,7 +359,8 @@ private Q_SLOTS:
         writeBytes(settingsFile(), "[Tam_Main]\r\n__TOP=10\r\n__LEFT=20\r\n__WIDTH=1000\r\n__HEIGHT=500\r\ned_UDL=a.udl\r\n");
         SetCommandLine({QStringLiteral("ornUDLScript"), QStringLiteral("/8X6")});
         auto w = start();
-        QCOMPARE(w->size(), QSize(800, 600));
+        // 800 x 600 outside, so that the window fits an 800 x 600 screen.
+        QCOMPARE(w->frameGeometry().size(), QSize(800, 600));
         QCOMPARE(w->ed_UDL->text(), QStringLiteral("a.udl"));
         w->close();
         QCOMPARE(setting(QStringLiteral("__WIDTH")), QStringLiteral("<fehlt>"));

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyleOptionButton>
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -52,6 +53,7 @@ private Q_SLOTS:
     void testReturnVetoesOneKeyPress();
     void multiLineEditKeepsEnter_data();
     void multiLineEditKeepsEnter();
+    void enterShowsFocusFrame();
     void returnAllowed();
     void afterCreateOnceFromEventLoop();
     void firstActivateOnce();
@@ -166,27 +168,51 @@ void tst_KelForm::testReturnVetoesOneKeyPress()
 void tst_KelForm::multiLineEditKeepsEnter_data()
 {
     QTest::addColumn<bool>("richText");
-    QTest::newRow("QPlainTextEdit") << false;
-    QTest::newRow("QTextEdit") << true;
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("QPlainTextEdit") << false << false;
+    QTest::newRow("QTextEdit") << true << false;
+    // A read-only edit does nothing with Enter, and the focus stays.
+    QTest::newRow("read-only QPlainTextEdit") << false << true;
+    QTest::newRow("read-only QTextEdit") << true << true;
 }
 
 void tst_KelForm::multiLineEditKeepsEnter()
 {
     QFETCH(bool, richText);
+    QFETCH(bool, readOnly);
     QWidget* edit = form->memo;
     if (richText) {
         edit = new QTextEdit(form);
         form->layout()->addWidget(edit);
         edit->show();
     }
+    const auto text = [&] { return richText ? static_cast<QTextEdit*>(edit)->toPlainText() : form->memo->toPlainText(); };
     edit->setFocus();
     QTest::keyClicks(edit, QStringLiteral("a"));
+    if (readOnly)
+        edit->setProperty("readOnly", true);
     QTest::keyClick(edit, Qt::Key_Return);
     QTest::keyClicks(edit, QStringLiteral("b"));
     QCOMPARE(form->focusWidget(), edit);
-    const QString text = richText ? static_cast<QTextEdit*>(edit)->toPlainText() : form->memo->toPlainText();
-    QCOMPARE(text, QStringLiteral("a\nb"));
+    QCOMPARE(text(), readOnly ? QStringLiteral("a") : QStringLiteral("a\nb"));
     QCOMPARE(form->okClicks, 0);
+}
+
+// After Enter has moved the focus to a button, the button shows it with the
+// focus frame, as after Tab.
+void tst_KelForm::enterShowsFocusFrame()
+{
+    QWidget::setTabOrder(form->ed3, form->other);
+    form->ed3->setFocus();
+    QStyleOptionButton before;
+    before.initFrom(form->other);
+    QVERIFY(!(before.state & QStyle::State_KeyboardFocusChange));
+    QTest::keyClick(form->ed3, Qt::Key_Return);
+    QCOMPARE(form->focusWidget(), form->other);
+    QStyleOptionButton after;
+    after.initFrom(form->other);
+    QVERIFY(after.state & QStyle::State_HasFocus);
+    QVERIFY(after.state & QStyle::State_KeyboardFocusChange);
 }
 
 void tst_KelForm::returnAllowed()

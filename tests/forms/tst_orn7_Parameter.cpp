@@ -301,7 +301,10 @@ void tst_orn7_Parameter::roundTrip()
 void tst_orn7_Parameter::layoutOfMainWindow()
 {
     Tam_Main main;
-    main.setGeometry(30, 40, 500, 300);
+    main.SetLeft(30);
+    main.SetTop(40);
+    main.SetWidth(500);
+    main.SetHeight(300);
     main.udl->setText(QStringLiteral("/daten/kasse.udl"));
     main.sql->setText(QStringLiteral("  /daten/update.sql"));
     place(&main, new QPlainTextEdit(QStringLiteral("a\n b")), QStringLiteral("meNotiz"));
@@ -416,6 +419,8 @@ void tst_orn7_Parameter::eventsAndHooks()
     QCOMPARE(par.seen.size(), selected);
 }
 
+// Top, left, width and height are those of the window's frame: its outer
+// rectangle, frame and title bar included.
 void tst_orn7_Parameter::placement_data()
 {
     QTest::addColumn<int>("state");
@@ -423,13 +428,13 @@ void tst_orn7_Parameter::placement_data()
     QTest::addColumn<QStringList>("keys");
     QTest::newRow("normal") << int(wsNormal) << int(alNone)
                             << texts({"__MAXIMIZED=0", "__ALIGNLEFT=0", "__ALIGNRIGHT=0", "__TOP=%top",
-                                            "__LEFT=%left", "__WIDTH=300", "__HEIGHT=200"});
+                                            "__LEFT=%left", "__WIDTH=%width", "__HEIGHT=%height"});
     QTest::newRow("maximized") << int(wsMaximized) << int(alNone)
                                << texts({"__MAXIMIZED=1", "__ALIGNLEFT=0", "__ALIGNRIGHT=0"});
     QTest::newRow("docked left") << int(wsNormal) << int(alLeft)
-                                 << texts({"__MAXIMIZED=0", "__ALIGNLEFT=1", "__ALIGNRIGHT=0", "__WIDTH=300"});
+                                 << texts({"__MAXIMIZED=0", "__ALIGNLEFT=1", "__ALIGNRIGHT=0", "__WIDTH=%width"});
     QTest::newRow("docked right") << int(wsNormal) << int(alRight)
-                                  << texts({"__MAXIMIZED=0", "__ALIGNLEFT=0", "__ALIGNRIGHT=1", "__WIDTH=300"});
+                                  << texts({"__MAXIMIZED=0", "__ALIGNLEFT=0", "__ALIGNRIGHT=1", "__WIDTH=%width"});
 }
 
 void tst_orn7_Parameter::placement()
@@ -437,8 +442,7 @@ void tst_orn7_Parameter::placement()
     QFETCH(int, state);
     QFETCH(int, align);
     QFETCH(QStringList, keys);
-    QRect saved;
-    QPoint framePos;   // Top and Left are those of the window's frame
+    QRect saved;   // the frame
     {
         Tam_Main main;
         main.setGeometry(30, 40, 300, 200);
@@ -447,12 +451,14 @@ void tst_orn7_Parameter::placement()
         main.SetAlign(TAlign(align));
         main.SetWindowState(TWindowState(state));
         QTRY_COMPARE(main.WindowState(), TWindowState(state));
-        saved = main.geometry();
-        framePos = main.pos();
+        saved = main.frameGeometry();
         main.par->Speichern();
     }
-    keys.replaceInStrings(QStringLiteral("%top"), QString::number(framePos.y()));
-    keys.replaceInStrings(QStringLiteral("%left"), QString::number(framePos.x()));
+    QVERIFY(saved.width() > 300);   // the frame is part of the width
+    keys.replaceInStrings(QStringLiteral("%top"), QString::number(saved.top()));
+    keys.replaceInStrings(QStringLiteral("%left"), QString::number(saved.left()));
+    keys.replaceInStrings(QStringLiteral("%width"), QString::number(saved.width()));
+    keys.replaceInStrings(QStringLiteral("%height"), QString::number(saved.height()));
     QCOMPARE(sectionValues(QStringLiteral("Tam_Main")), keys + texts({"ed_UDL=", "ed_SQL="}));
 
     Tam_Main next;
@@ -465,10 +471,8 @@ void tst_orn7_Parameter::placement()
     if (state == wsMaximized)
         return;
     QCOMPARE(next.width(), 300);
-    if (align == alNone)
-        QCOMPARE(next.geometry(), QRect(30, 40, 300, 200));
-    else   // docked at its edge over the full height
-        QCOMPARE(next.geometry(), saved);
+    // In place, or docked at its edge over the full height.
+    QCOMPARE(next.frameGeometry(), saved);
 }
 
 void tst_orn7_Parameter::smallScreen_data()
@@ -503,21 +507,27 @@ void tst_orn7_Parameter::smallScreen()
     main.par->Laden();
     QCOMPARE(main.udl->text(), QStringLiteral("a.udl"));
     QCOMPARE(main.WindowState(), wsNormal);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
     if (!small) {
         QCOMPARE(main.Position(), poDesigned);
-        QCOMPARE(main.geometry(), QRect(30, 40, 500, 300));
+        QCOMPARE(main.frameGeometry(), QRect(30, 40, 500, 300));
         return;
     }
+    // 800 x 600 outside, centred on the desktop, as it was not yet shown.
     QCOMPARE(main.Position(), poDesktopCenter);
-    QCOMPARE(main.size(), QSize(800, 600));
+    QCOMPARE(main.frameGeometry().size(), QSize(800, 600));
+    QCOMPARE(main.frameGeometry().center(), main.screen()->availableGeometry().center());
 
     // Saving in this mode drops the placement, so a normal start uses the designed one.
     main.par->Speichern();
-    QCOMPARE(sectionValues(QStringLiteral("Tam_Main")),
-             mainForm == QLatin1String("self") ? texts({"ed_UDL=a.udl", "ed_SQL="})
-                                               : texts({"__MAXIMIZED=0", "__ALIGNLEFT=0", "__ALIGNRIGHT=0",
-                                                              "__TOP=15", "__LEFT=10", "__WIDTH=800",
-                                                              "__HEIGHT=600", "ed_UDL=a.udl", "ed_SQL="}));
+    QStringList kept = texts({"ed_UDL=a.udl", "ed_SQL="});
+    if (mainForm != QLatin1String("self"))
+        kept = texts({"__MAXIMIZED=0", "__ALIGNLEFT=0", "__ALIGNRIGHT=0"})
+             << QStringLiteral("__TOP=%1").arg(main.frameGeometry().top())
+             << QStringLiteral("__LEFT=%1").arg(main.frameGeometry().left())
+             << texts({"__WIDTH=800", "__HEIGHT=600"}) << kept;
+    QCOMPARE(sectionValues(QStringLiteral("Tam_Main")), kept);
 }
 
 // An owner that is no form keeps no placement; one that is neither form nor

@@ -3,12 +3,22 @@
 #include "platform/ProgramEnd.h"
 #include "platform/Services.h"
 #include "platform/forms/Form.h"
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 namespace platform {
 
 TApplication::TApplication(int& argc, char** argv)
     : QApplication(argc, argv)
 {
+    // What Qt draws itself (the file and folder dialogs, the key names of
+    // shortcut texts: "Strg+C") speaks German with Qt's own translations,
+    // as the system ships them; where they are missing Qt stays English.
+    auto* qtTexts = new QTranslator(this);
+    if (qtTexts->load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(qtTexts);
 }
 
 TApplication::~TApplication()

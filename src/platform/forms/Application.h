@@ -3,7 +3,8 @@
 // with an exit code, and the top-level error handling: an exception that
 // reaches the event loop is shown in the platform's error box with its
 // message, and the loop goes on; a program-end request (ProgramEnd.h) ends
-// the loop with its exit code instead.
+// the loop with its exit code instead. Qt's own texts (dialogs, key names)
+// come in German from Qt's translations (Debian: qt6-translations-l10n).
 #include <QApplication>
 
 namespace platform {

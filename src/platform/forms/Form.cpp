@@ -8,6 +8,22 @@
 
 namespace platform {
 
+namespace {
+
+// The frame of the last window whose frame was known.
+QSize& lastFrameExtra()
+{
+    static QSize extra;
+    return extra;
+}
+
+bool isEnter(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+} // namespace
+
 TForm::TForm(QWidget* parent)
     : QWidget(parent, Qt::Window)
 {
@@ -24,8 +40,63 @@ TForm::~TForm()
 void TForm::SetPosition(TPosition position)
 {
     m_position = position;
+    m_placedSinceCentring = false;
     if (isVisible())
         ApplyPlacement();
+}
+
+void TForm::SetLeft(int left)
+{
+    m_placedSinceCentring = true;
+    move(left, y());
+}
+
+void TForm::SetTop(int top)
+{
+    m_placedSinceCentring = true;
+    move(x(), top);
+}
+
+void TForm::SetWidth(int width)
+{
+    if (!FrameKnown())
+        m_outerWanted.setWidth(width);
+    resize(qMax(0, width - FrameExtra().width()), height());
+}
+
+void TForm::SetHeight(int height)
+{
+    if (!FrameKnown())
+        m_outerWanted.setHeight(height);
+    resize(width(), qMax(0, height - FrameExtra().height()));
+}
+
+bool TForm::FrameKnown() const
+{
+    if (!testAttribute(Qt::WA_WState_Created))
+        return false;
+    if (windowFlags().testFlag(Qt::FramelessWindowHint))
+        return true;
+    const QRect frame = frameGeometry();
+    return frame != geometry() && frame.contains(geometry());
+}
+
+QSize TForm::FrameExtra() const
+{
+    return FrameKnown() ? frameGeometry().size() - geometry().size() : lastFrameExtra();
+}
+
+void TForm::FrameMayBeKnown()
+{
+    if (!FrameKnown())
+        return;
+    lastFrameExtra() = frameGeometry().size() - geometry().size();
+    const QSize wanted = m_outerWanted;
+    m_outerWanted = QSize(-1, -1);
+    if (wanted.width() >= 0)
+        SetWidth(wanted.width());
+    if (wanted.height() >= 0)
+        SetHeight(wanted.height());
 }
 
 TWindowState TForm::WindowState() const
@@ -71,11 +142,18 @@ void TForm::setVisible(bool visible)
     if (first) {
         m_shown = true;
         Loaded();
+        // Where the platform tells the frame of a window not yet shown, the
+        // outer size is right from the first showing.
+        if (!testAttribute(Qt::WA_WState_Created))
+            create();
+        FrameMayBeKnown();
         ApplyPlacement();
     }
     QWidget::setVisible(visible);
-    // The frame is known only once the window is shown: place it again.
+    // Elsewhere the frame is known only once the window is shown: size and
+    // place it again.
     if (first) {
+        FrameMayBeKnown();
         ApplyPlacement();
         Dock();
     }
@@ -83,9 +161,9 @@ void TForm::setVisible(bool visible)
 
 void TForm::ApplyPlacement()
 {
-    if (m_position != poDesktopCenter || !screen())
+    if (m_position != poDesktopCenter || m_placedSinceCentring || !screen())
         return;
-    QRect frame(QPoint(0, 0), frameGeometry().size());
+    QRect frame(0, 0, Width(), Height());
     frame.moveCenter(screen()->availableGeometry().center());
     move(frame.topLeft());
 }
@@ -97,10 +175,8 @@ void TForm::Dock()
     if (WindowState() != wsNormal)
         SetWindowState(wsNormal);
     const QRect area = screen()->availableGeometry();
-    const QSize frameExtra = frameGeometry().size() - geometry().size();
-    resize(width(), area.height() - frameExtra.height());
-    const int left = m_align == alLeft ? area.left() : area.right() + 1 - frameGeometry().width();
-    move(left, area.top());
+    SetHeight(area.height());
+    move(m_align == alLeft ? area.left() : area.right() + 1 - Width(), area.top());
 }
 
 int TForm::ShowModal()
@@ -160,6 +236,10 @@ bool TForm::DialogKey(int key, Qt::KeyboardModifiers modifiers)
     case Qt::Key_Backtab:
         if (modifiers & (Qt::ControlModifier | Qt::AltModifier))
             return false;
+        // Qt draws the focus frame only after a focus move by the keyboard,
+        // which it recognises by the Tab key itself; an Enter changed into
+        // Tab must show where it went as well.
+        setAttribute(Qt::WA_KeyboardFocusChange);
         focusNextPrevChild(key == Qt::Key_Tab && !(modifiers & Qt::ShiftModifier));
         return true;
     case Qt::Key_Return:
@@ -193,11 +273,19 @@ bool TForm::event(QEvent* e)
 {
     if (e->type() == QEvent::WindowActivate)
         Activate();
+    // The window manager may tell the frame only after the first showing.
+    if (m_outerWanted != QSize(-1, -1) && (e->type() == QEvent::Move || e->type() == QEvent::Resize))
+        FrameMayBeKnown();
     return QWidget::event(e);
 }
 
 void TForm::keyPressEvent(QKeyEvent* e)
 {
+    const QWidget* focus = focusWidget();
+    if (isEnter(e->key()) && focus && focus->inputMethodHints().testFlag(Qt::ImhMultiLine)) {
+        e->accept();
+        return;
+    }
     if (DialogKey(e->key(), e->modifiers()))
         e->accept();
     else

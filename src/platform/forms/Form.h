@@ -5,12 +5,22 @@
 // Qt key events that the focused control leaves alone (Enter in a single-line
 // edit, Enter on a push button outside a QDialog) travel up to the window; the
 // form answers them in DialogKey(), the place for a descendant to change what
-// a navigation key does. There a changed-to Tab moves the focus, and Enter
-// presses the focused push button or else the form's default button.
+// a navigation key does. There a changed-to Tab moves the focus, drawing the
+// focus frame as Tab itself does, and Enter presses the focused push button or
+// else the form's default button. A multi-line edit (a widget with the input
+// hint Qt::ImhMultiLine) takes Enter itself, also when it is read-only and
+// does nothing with it: Enter there is no dialog key.
+//
+// Left, Top, Width and Height are the window's outer rectangle, frame and
+// title bar included. Before the window has its frame (it is not yet shown)
+// the frame of the last window shown stands in for it, and a width or height
+// set then is set again once the frame is known.
 //
 // Placement is applied when the form is first shown (after Loaded(), which
 // stands for "the constructor has built the form") and whenever it is set on a
-// visible form. The desktop is the work area of the form's screen.
+// visible form. A form asked to centre itself is centred when it is first
+// shown, unless its Left or Top was set after it was asked. The desktop is the
+// work area of the form's screen.
 //
 // There is no OnDestroy here: by the time a base destructor runs, the members
 // of the derived window are gone, so a window runs its destroy handling from
@@ -50,6 +60,16 @@ public:
     TFormStyle FormStyle() const { return m_formStyle; }
     void SetFormStyle(TFormStyle style);
 
+    // The outer rectangle (see above).
+    int Left() const { return x(); }
+    int Top() const { return y(); }
+    int Width() const { return width() + FrameExtra().width(); }
+    int Height() const { return height() + FrameExtra().height(); }
+    void SetLeft(int left);
+    void SetTop(int top);
+    void SetWidth(int width);
+    void SetHeight(int height);
+
     // Shows the form application-modal and returns when a ModalResult is set
     // (or the form is closed: mrCancel) and the close query agrees.
     int ShowModal();
@@ -81,6 +101,15 @@ private:
     void ApplyPlacement();
     void Dock();
     bool PressButton();
+    // What frame and title bar add to the client area's size (see above).
+    QSize FrameExtra() const;
+    bool FrameKnown() const;
+    // Remembers a known frame for windows not yet shown; sets an outer size
+    // asked for before it anew.
+    void FrameMayBeKnown();
+
+    QSize m_outerWanted{-1, -1};   // an outer size set before the frame was known
+    bool m_placedSinceCentring = false;
 
     TPosition m_position = poDesigned;
     TAlign m_align = alNone;

@@ -82,6 +82,9 @@ TLogMemo::TLogMemo(QWidget* parent) : QAbstractScrollArea(parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setFocusPolicy(Qt::StrongFocus);
+    // A multi-line pane: Enter here is its own key, which a window must not
+    // turn into a move to the next control.
+    setInputMethodHints(Qt::ImhMultiLine);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
     viewport()->setCursor(Qt::IBeamCursor);

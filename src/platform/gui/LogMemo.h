@@ -13,6 +13,9 @@
 // it was given (so SetText can share the caller's string); appended lines are
 // separated by LF. Text() and every copy join the lines with CR LF.
 //
+// Like any multi-line edit it takes Enter itself (and does nothing with it),
+// so the window's Enter-as-Tab rule leaves it alone.
+//
 // Columns: one per UTF-16 code unit; a tab advances to the next multiple of
 // eight columns.
 #include <QAbstractScrollArea>

@@ -5,6 +5,9 @@
 #include "platform/forms/Application.h"
 #include "platform/forms/Components.h"
 #include "platform/forms/Form.h"
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -37,6 +40,10 @@ private Q_SLOTS:
     void desktopCenter();
     void dock_data();
     void dock();
+    void outerSize_data();
+    void outerSize();
+    void placedFormIsNotCentred();
+    void qtSpeaksGerman();
     void showModalEndsWithResult();
     void showModalAsksCloseQuery();
     void closeQueryKeepsFormOpen();
@@ -128,6 +135,79 @@ void tst_Forms::desktopCenter()
     form.move(0, 0);
     form.SetPosition(poDesktopCenter);
     QVERIFY((form.frameGeometry().center() - form.screen()->availableGeometry().center()).manhattanLength() <= 1);
+}
+
+// Width and height are the outer ones, frame and title bar included, also
+// when set before the window has its frame.
+void tst_Forms::outerSize_data()
+{
+    QTest::addColumn<bool>("beforeShow");
+    QTest::newRow("set before show") << true;
+    QTest::newRow("set while shown") << false;
+}
+
+void tst_Forms::outerSize()
+{
+    QFETCH(bool, beforeShow);
+    TForm form;
+    form.resize(100, 100);
+    if (beforeShow) {
+        form.SetWidth(500);
+        form.SetHeight(300);
+    }
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    if (!beforeShow) {
+        form.SetWidth(500);
+        form.SetHeight(300);
+    }
+    QCOMPARE(form.frameGeometry().size(), QSize(500, 300));
+    QCOMPARE(QSize(form.Width(), form.Height()), QSize(500, 300));
+    QVERIFY(form.width() < 500);   // the frame is part of the width
+    QCOMPARE(QPoint(form.Left(), form.Top()), form.frameGeometry().topLeft());
+}
+
+// A position set after the form asked to be centred takes its place; the
+// centring uses the outer size.
+void tst_Forms::placedFormIsNotCentred()
+{
+    TForm placed;
+    placed.SetPosition(poDesktopCenter);
+    placed.SetLeft(10);
+    placed.SetTop(20);
+    placed.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&placed));
+    QCOMPARE(placed.frameGeometry().topLeft(), QPoint(10, 20));
+
+    TForm centred;
+    centred.SetLeft(10);
+    centred.SetPosition(poDesktopCenter);
+    centred.SetWidth(400);
+    centred.SetHeight(200);
+    centred.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&centred));
+    QCOMPARE(centred.frameGeometry().size(), QSize(400, 200));
+    const QPoint delta = centred.frameGeometry().center() - centred.screen()->availableGeometry().center();
+    QVERIFY2(delta.manhattanLength() <= 1, qPrintable(QString::number(delta.x()) + QLatin1Char(',') + QString::number(delta.y())));
+}
+
+// The application object gives what Qt draws itself in German.
+void tst_Forms::qtSpeaksGerman()
+{
+    QCOMPARE(QKeySequence(QKeySequence::Copy).toString(QKeySequence::NativeText), QStringLiteral("Strg+C"));
+    QFileDialog dlg(nullptr, QStringLiteral("Titel"), QDir::tempPath());
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    auto* lookIn = dlg.findChild<QLabel*>(QStringLiteral("lookInLabel"));
+    QVERIFY(lookIn);
+    QCOMPARE(lookIn->text(), QStringLiteral("Suchen in:"));
+    auto* buttons = dlg.findChild<QDialogButtonBox*>();
+    QVERIFY(buttons);
+    QStringList texts;
+    for (QAbstractButton* b : buttons->buttons())
+        texts.append(b->text().remove(QLatin1Char('&')));
+    QVERIFY2(texts.contains(QStringLiteral("Öffnen")) && texts.contains(QStringLiteral("Abbrechen")), qPrintable(texts.join(u'|')));
 }
 
 void tst_Forms::dock_data()
