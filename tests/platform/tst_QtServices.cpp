@@ -3,6 +3,11 @@
 #include "platform/Services.h"
 #include "platform/gui/QtServices.h"
 #include <QDialog>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QStyleOptionViewItem>
+#include <QTreeView>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -47,10 +52,15 @@ class tst_QtServices : public QObject {
     Q_OBJECT
 
     QWidget m_main;
+    QTemporaryDir m_config;
 
 private Q_SLOTS:
     void initTestCase()
     {
+        // Qt's file dialog keeps its state (column widths) in the user's
+        // configuration; the test has one of its own.
+        QVERIFY(m_config.isValid());
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
         installQtServices();
         m_main.setGeometry(100, 100, 400, 300);
         m_main.show();
@@ -152,6 +162,46 @@ private Q_SLOTS:
             QCOMPARE(pos.y(), top);
         else
             QVERIFY2(qAbs(centre.y() - mainCentre.y()) <= 1, qPrintable(QStringLiteral("%1 %2").arg(centre.y()).arg(mainCentre.y())));
+    }
+
+    // The columns of the file dialog show their texts whole (type, date).
+    void fileDialogColumnsFit()
+    {
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("skript.sql")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("SELECT 1\n");
+        file.close();
+        FileDialogRequest request;
+        request.title = QStringLiteral("SQL-Datei");
+        request.filter = QStringLiteral("SQL-Dateien|*.SQL");
+        request.initialDir = dir.path();
+        QStringList cut{QStringLiteral("no dialog")};
+        QTimer::singleShot(0, [&] {
+            auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            auto* view = dlg ? dlg->findChild<QTreeView*>(QStringLiteral("treeView")) : nullptr;
+            const auto fits = [&] {
+                cut = QStringList{QStringLiteral("no row")};
+                if (!view || !view->model()->index(0, 0, view->rootIndex()).isValid())
+                    return false;
+                cut.clear();
+                QStyleOptionViewItem option;
+                option.initFrom(view->viewport());
+                option.font = view->font();
+                for (int column = 1; column < view->header()->count(); ++column) {
+                    const QModelIndex cell = view->model()->index(0, column, view->rootIndex());
+                    // What the view's own painting needs for the whole text.
+                    if (view->itemDelegate()->sizeHint(option, cell).width() > view->columnWidth(column))
+                        cut.append(cell.data().toString());
+                }
+                return cut.isEmpty();
+            };
+            QTest::qWaitFor(fits, 5000);
+            if (dlg)
+                dlg->reject();
+        });
+        QVERIFY(!services().dialogs->openFile(request));
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'|')));
     }
 };
 

@@ -4,6 +4,8 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -14,6 +16,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTextDocument>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -216,6 +219,25 @@ QString qtFilter(const QString& filter)
     return entries.join(QStringLiteral(";;"));
 }
 
+// Qt's file dialog gives the columns after the name fixed widths, which
+// German types ("SQL-Befehle") and dates overflow; once a folder is loaded
+// they fit what they show, and the name takes the rest.
+void fitColumns(QFileDialog& dlg)
+{
+    auto* view = dlg.findChild<QTreeView*>(QStringLiteral("treeView"));
+    auto* model = dlg.findChild<QFileSystemModel*>();
+    if (!view || !model)
+        return;
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, view, [view] {
+        int others = 0;
+        for (int column = 1; column < view->header()->count(); ++column) {
+            view->resizeColumnToContents(column);
+            others += view->columnWidth(column);
+        }
+        view->setColumnWidth(0, qMax(view->header()->sectionSizeHint(0), view->viewport()->width() - others));
+    });
+}
+
 class QtDialogs final : public DialogService {
 public:
     bool openFile(FileDialogRequest& request) override
@@ -223,6 +245,7 @@ public:
         QFileDialog dlg(qobject_cast<QWidget*>(mainForm()), request.title, request.initialDir, qtFilter(request.filter));
         dlg.setFileMode(QFileDialog::AnyFile);
         dlg.setAcceptMode(QFileDialog::AcceptOpen);
+        fitColumns(dlg);
         if (!request.defaultExt.isEmpty())
             dlg.setDefaultSuffix(request.defaultExt.startsWith(QLatin1Char('.')) ? request.defaultExt.mid(1) : request.defaultExt);
         if (!request.fileName.isEmpty())
@@ -241,6 +264,7 @@ public:
         dlg.setFileMode(QFileDialog::Directory);
         dlg.setOption(QFileDialog::ShowDirsOnly, true);
         dlg.setOption(QFileDialog::ReadOnly, !request.allowCreate);
+        fitColumns(dlg);
         if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
             return false;
         request.folder = dlg.selectedFiles().constFirst();
