@@ -517,14 +517,18 @@ void TornParameter::LoadPlacement(TIniFile& file, const QString& section)
         form->SetAlign(platform::alLeft);
     if (file.ReadBool(section, kAlignRight, form->Align() == platform::alRight))
         form->SetAlign(platform::alRight);
-    // A missing key leaves the value as it is; only a saved position takes
-    // the place of a centring the window asked for before.
+    // A missing key leaves the value as it is, untouched: only a saved
+    // position takes the place of a centring the window asked for before,
+    // and a window not yet shown keeps its designed size also where its
+    // frame is not known yet.
     if (file.ValueExists(section, kTop))
         form->SetTop(file.ReadInteger(section, kTop, form->Top()));
     if (file.ValueExists(section, kLeft))
         form->SetLeft(file.ReadInteger(section, kLeft, form->Left()));
-    form->SetWidth(file.ReadInteger(section, kWidth, form->Width()));
-    form->SetHeight(file.ReadInteger(section, kHeight, form->Height()));
+    if (file.ValueExists(section, kWidth))
+        form->SetWidth(file.ReadInteger(section, kWidth, form->Width()));
+    if (file.ValueExists(section, kHeight))
+        form->SetHeight(file.ReadInteger(section, kHeight, form->Height()));
     // A docked window goes back to its edge with the width it got.
     if (form->Align() == platform::alLeft || form->Align() == platform::alRight)
         form->SetAlign(form->Align());

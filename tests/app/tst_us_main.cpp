@@ -680,6 +680,28 @@ private Q_SLOTS:
         QCOMPARE(saved.contains(QStringLiteral("__WIDTH")), argument != QLatin1String("/8X6"));
     }
 
+    // The first window of a fresh program, before any frame is known, keeps
+    // its designed size: 793 x 282 inside, saved with its frame.
+    void programFirstStartKeepsDesignedSize()
+    {
+        QSize frame;
+        {
+            auto w = start();
+            frame = w->frameGeometry().size() - w->size();
+        }
+        QFile::remove(settingsFile());
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("ORN_FIRST_PAINT"), QStringLiteral("1"));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(ORN_PROGRAM), QStringList{});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 0);
+        QCOMPARE(setting(QStringLiteral("__WIDTH")), QString::number(793 + frame.width()));
+        QCOMPARE(setting(QStringLiteral("__HEIGHT")), QString::number(282 + frame.height()));
+    }
+
     // Files named on the command line stand in the edits (and so are kept);
     // the window's switches among them are no file names. A desktop hands
     // them over in any order: the extension tells which edit a file is for.
