@@ -1,16 +1,23 @@
 // Pictures of the main window for the README, drawn offscreen: on first start
-// and after the example script ran. Run by scripts/screenshots.
+// and after the example script ran; then the error box for a missing script
+// and the file dialog of the script edit, as Qt draws them in German. Run by
+// scripts/screenshots.
 //   us_main_screenshots OUTDIR EXAMPLEDIR
 #include "app/Units.h"
 #include "app/us_main.h"
 #include "controls/edit/kelButtonEdit.h"
+#include "lib/kel_tools.h"
 #include "platform/forms/Application.h"
 #include "platform/gui/LogMemo.h"
+#include "platform/gui/QtServices.h"
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTimer>
 #include <cstdio>
 
 namespace {
@@ -28,6 +35,22 @@ bool save(QWidget& w, const QString& file)
 {
     const bool ok = w.grab().save(file);
     std::printf("%s %s\n", ok ? "wrote" : "could not write", qPrintable(file));
+    return ok;
+}
+
+// Once the modal dialog that show() opens is up, draws it into file and
+// cancels it.
+bool saveDialog(const QString& file, const std::function<void()>& show)
+{
+    bool ok = false;
+    QTimer::singleShot(200, [&] {
+        auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dlg)
+            return;
+        ok = save(*dlg, file);
+        dlg->reject();
+    });
+    show();
     return ok;
 }
 
@@ -60,6 +83,13 @@ int main(int argc, char* argv[])
         w.bb_Exec->click();
         QCoreApplication::processEvents();
         if (!save(w, out.filePath(QStringLiteral("main-window-run.png"))))
+            result = 1;
+
+        platform::installQtServices();
+        const QString missing = examples.filePath(QStringLiteral("SQL_Anweisungen/Lagerbestand_aktualisieren.sql"));
+        if (!saveDialog(out.filePath(QStringLiteral("message-box.png")), [&] { kel_tools::DateiVorhanden(missing, true); }))
+            result = 1;
+        if (!saveDialog(out.filePath(QStringLiteral("file-dialog.png")), [&] { w.ed_SQL->Execute(); }))
             result = 1;
         application.SetMainForm(nullptr);
     }
