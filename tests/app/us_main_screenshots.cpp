@@ -6,7 +6,7 @@
 #include "app/Units.h"
 #include "app/us_main.h"
 #include "controls/edit/kelButtonEdit.h"
-#include "lib/kel_tools.h"
+#include "lib/gui/kel_tools.h"
 #include "platform/forms/Application.h"
 #include "platform/gui/LogMemo.h"
 #include "platform/gui/QtServices.h"
