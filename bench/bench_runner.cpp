@@ -313,6 +313,8 @@ int check(int megabytes, int rounds)
     const std::string dir = mkdtemp(dirTemplate);
     const std::string sqlFile = dir + "/check.sql";
     writeScript(sqlFile, megabytes, "INSERT INTO lager VALUES (%1$ld, 'Zeile %1$ld mit \xC3\xA4\xC3\xB6\xC3\xBC', \"x\"); -- Ende\n");
+    // The last batch closed too: nothing is left to warn about.
+    std::ofstream(sqlFile, std::ios::binary | std::ios::app).write("GO\n", 3);
     const double mb = double(std::ifstream(sqlFile, std::ios::binary | std::ios::ate).tellg()) / 1e6;
     std::printf("INSERT script %.1f MB, GO after every 1,000 lines, %d rounds\n", mb, rounds);
     std::vector<Series> s{Series("ornUDLScript --check"), Series("grep -c -x GO")};
