@@ -10,6 +10,14 @@
 // never executed; when it holds more than blanks (spaces, tabs, empty lines)
 // the log says so before the completion line.
 //
+// Beyond that, each only adding lines to the log: a failed batch names its
+// lines in the file, the server's error position as a file line and column,
+// an open transaction and the line to resume from; a run may start at the
+// batch that holds a given line (SetFromLine); a cancel on the connection
+// (TADOConnection::Cancel, from any thread) stops the run before its next
+// batch or inside the running one; the server's messages and the rows each
+// batch changed may be logged (SetMessages); a host may follow the progress.
+//
 // A script of some hundred megabytes must run at disk speed, so the runner
 // keeps one decoded text and a table of line positions, and its log refers to
 // those lines instead of copying them. The host gets the log in bulk: in large
