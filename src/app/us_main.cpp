@@ -140,8 +140,8 @@ Tam_Main::Tam_Main(QWidget* parent)
     lb_AbZeile = Own(this, new QLabel(QStringLiteral("Ab Zeile:"), pa_Status), QStringLiteral("lb_AbZeile"));
     ed_AbZeile = Own(this, new QSpinBox(pa_Status), QStringLiteral("ed_AbZeile"));
     ed_AbZeile->setRange(1, std::numeric_limits<int>::max());
-    ed_AbZeile->setToolTip(QStringLiteral("Der Lauf beginnt mit dem Stapel, der diese Zeile enthält; "
-                                          "die Stapel davor werden nicht ausgeführt."));
+    ed_AbZeile->setToolTip(QStringLiteral("Der nächste Lauf beginnt mit dem Stapel, der diese Zeile enthält; "
+                                          "die Stapel davor werden nicht ausgeführt. Danach gilt wieder Zeile 1."));
     lb_AbZeile->setBuddy(ed_AbZeile);
     cb_Meldungen = Own(this, new QCheckBox(QStringLiteral("Servermeldungen"), pa_Status), QStringLiteral("cb_Meldungen"));
     cb_Meldungen->setToolTip(QStringLiteral("Protokolliert, was der Server außer Fehlern meldet (Hinweise, PRINT, "
@@ -350,6 +350,9 @@ void Tam_Main::ax_SQLExecExecute(QObject*)
     // However the run ends (a failed batch travels on as an error).
     const auto ended = qScopeGuard([this] {
         m_running = false;
+        // A start line counts for one run: a later one must not skip
+        // batches the user has forgotten about.
+        ed_AbZeile->setValue(1);
         ax_Abbrechen->SetEnabled(false);
         con->WhileExecuting = nullptr;
         if (m_closeAfterRun)

@@ -570,6 +570,8 @@ private Q_SLOTS:
                                      QStringLiteral("SELECT 2"), QStringLiteral("GO"), QString(60, u'-'),
                                      sql + QStringLiteral(" abgearbeitet.")}));
         QVERIFY(w->lb_Status->text().startsWith(QStringLiteral("Fertig: 3 Stapel, 7 Zeilen, ")));
+        // The start line counted for that run only.
+        QCOMPARE(w->ed_AbZeile->value(), 1);
     }
 
     void editOpensScript()
