@@ -3,14 +3,57 @@
 #include "lib/orn7_str.h"
 #include "platform/FormatSettings.h"
 
+#include <QAbstractListModel>
 #include <QKeyEvent>
 #include <QLineEdit>
+
+namespace {
+
+// The shown texts as a plain list: appending one is a vector append and one
+// notification, where Qt's item model would build an item object per entry.
+// Entries are added only by AddKey, so the model takes no inserts of its own:
+// Qt's addItem and insertItem do nothing on this box.
+class TextModel : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_texts.size()); }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= m_texts.size() || (role != Qt::DisplayRole && role != Qt::EditRole))
+            return {};
+        return m_texts.at(index.row());
+    }
+    bool removeRows(int row, int count, const QModelIndex& parent = {}) override
+    {
+        if (parent.isValid() || row < 0 || count <= 0 || row + count > m_texts.size())
+            return false;
+        beginRemoveRows(parent, row, row + count - 1);
+        m_texts.remove(row, count);
+        endRemoveRows();
+        return true;
+    }
+    void append(const QString& text)
+    {
+        const int row = int(m_texts.size());
+        beginInsertRows({}, row, row);
+        m_texts.append(text);
+        endInsertRows();
+    }
+    const QString& text(int row) const { return m_texts.at(row); }
+
+private:
+    QStringList m_texts;
+};
+
+} // namespace
 
 const QString TornKeyComboBox::kNichtZugeordnet = QStringLiteral("[nicht zugeordnet]");
 
 TornKeyComboBox::TornKeyComboBox(QWidget* parent)
     : QComboBox(parent)
 {
+    setModel(new TextModel(this));
     setEditable(true);
     // No completion, no entries made by Enter: the list holds what the program put in.
     setCompleter(nullptr);
@@ -20,14 +63,55 @@ TornKeyComboBox::TornKeyComboBox(QWidget* parent)
     connect(lineEdit(), &QLineEdit::textEdited, this, [this] { Change(); });
 }
 
-QString TornKeyComboBox::Folded(const QString& s) const
+size_t qHash(const TornLookupText& key, size_t seed) noexcept
 {
-    return m_caseSensitive ? s : s.toCaseFolded();
+    if (key.caseSensitive)
+        return qHash(key.text, seed);
+    size_t h = seed;
+    const qsizetype n = key.text.size();
+    const QChar* p = key.text.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t c = p[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < n && p[i + 1].isLowSurrogate())
+            c = QChar::surrogateToUcs4(char16_t(c), p[++i].unicode());
+        h = h * 31 + QChar::toCaseFolded(c);
+    }
+    return h;
+}
+
+namespace {
+
+// Inserts the key unless it is there already, with one look-up (Qt 6.4's
+// QHash has no tryEmplace); answers whether it did.
+bool InsertNew(QHash<TornLookupText, int>& hash, const TornLookupText& key, int index)
+{
+    const qsizetype before = hash.size();
+    int& slot = hash[key];
+    if (hash.size() == before)
+        return false;
+    slot = index;
+    return true;
+}
+
+} // namespace
+
+int TornKeyComboBox::IndexOfText(const QString& text) const
+{
+    // A plain walk: it runs once per user's change, and a table of texts
+    // would cost every AddKey of a large box.
+    const auto* texts = static_cast<const TextModel*>(model());
+    const Qt::CaseSensitivity cs = m_caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    // Texts of another length are told apart without a comparison: simple
+    // case folding keeps each character's length.
+    for (int i = 0; i < count(); ++i)
+        if (texts->text(i).size() == text.size() && texts->text(i).compare(text, cs) == 0)
+            return i;
+    return -1;
 }
 
 int TornKeyComboBox::IndexOfKey(const QString& key) const
 {
-    return m_keyIndex.value(Folded(key), -1);
+    return m_keyIndex.value(Lookup(key), -1);
 }
 
 bool TornKeyComboBox::KeyExists(const QString& key) const
@@ -73,16 +157,14 @@ void TornKeyComboBox::SetErsterEintrag(const QString& text)
 
 void TornKeyComboBox::AddKey(const QString& key, const QString& text)
 {
-    const QString folded = Folded(key);
-    if (m_keyIndex.contains(folded))
-        return;
     const int index = count();
+    // One look-up: the entry goes in only where the key is new.
+    if (!InsertNew(m_keyIndex, Lookup(key), index))
+        return;
     m_keys.append(key);
-    m_keyIndex.insert(folded, index);
-    m_textIndex.insert(Folded(text), index); // keeps an earlier entry with the same text
     const bool wasEmpty = index == 0;
-    const QString shown = currentText();
-    addItem(text);
+    const QString shown = wasEmpty ? currentText() : QString();
+    static_cast<TextModel*>(model())->append(text);
     if (m_key == key) {
         ShowEntry(index);
     } else if (wasEmpty) {
@@ -90,7 +172,8 @@ void TornKeyComboBox::AddKey(const QString& key, const QString& text)
         setCurrentIndex(-1);
         setEditText(shown);
     }
-    setMaxVisibleItems(qMin(count(), kMaxDropDownRows));
+    if (maxVisibleItems() != qMin(count(), kMaxDropDownRows))
+        setMaxVisibleItems(qMin(count(), kMaxDropDownRows));
 }
 
 void TornKeyComboBox::AddKeyInt(qint32 number, const QString& text)
@@ -124,8 +207,6 @@ void TornKeyComboBox::Clear()
     clear();
     m_keys.clear();
     m_keyIndex.clear();
-    m_textIndex.clear();
-    m_upperTexts.clear();
     m_key.clear();
     ShowPlaceholder();
 }
@@ -186,18 +267,18 @@ bool TornKeyComboBox::SelectKey(const QString& key)
 
 void TornKeyComboBox::Change()
 {
-    const int index = m_textIndex.value(Folded(currentText()), -1);
+    const int index = IndexOfText(currentText());
     m_key = index >= 0 ? m_keys.at(index) : QString();
     if (OnChange)
         OnChange(this);
 }
 
-const QString& TornKeyComboBox::UpperText(int index)
+bool TornKeyComboBox::TextStartsWithSearch(int index) const
 {
-    // Upper-cased as far as a search has come, so filling the box stays cheap.
-    while (m_upperTexts.size() <= index)
-        m_upperTexts.append(orn7_str::LocaleUpper(itemText(int(m_upperTexts.size()))));
-    return m_upperTexts.at(index);
+    // Letter case ignored character by character: no upper-cased copy of
+    // every entry is made, so a keystroke over 100,000 entries stays quick.
+    return !m_searchText.isEmpty()
+        && QStringView(static_cast<const TextModel*>(model())->text(index)).startsWith(m_searchText, Qt::CaseInsensitive);
 }
 
 void TornKeyComboBox::Search(QChar c)
@@ -208,10 +289,10 @@ void TornKeyComboBox::Search(QChar c)
         m_searchText = upper;
         int hit = -1;
         for (int i = m_lastWrapMatch + 1; i < n && hit < 0; ++i)
-            if (UpperText(i).startsWith(m_searchText))
+            if (TextStartsWithSearch(i))
                 hit = i;
         for (int i = 0; i < n && hit < 0; ++i)
-            if (UpperText(i).startsWith(m_searchText))
+            if (TextStartsWithSearch(i))
                 hit = i;
         if (hit < 0)
             return;
@@ -224,7 +305,7 @@ void TornKeyComboBox::Search(QChar c)
     // An empty search text matches nothing: an unknown first letter changes nothing.
     while (!m_searchText.isEmpty()) {
         for (int i = 0; i < n; ++i) {
-            if (UpperText(i).startsWith(m_searchText)) {
+            if (TextStartsWithSearch(i)) {
                 SetKey(m_keys.at(i));
                 lineEdit()->setSelection(0, int(m_searchText.size()));
                 Change();

@@ -11,7 +11,8 @@
 //   OnChange; an empty key selects the entry with key "0" when there is one,
 //   else shows the placeholder ErsterEintrag; an unknown key changes nothing.
 // - Typing never edits the text: a character from code 32 to 255 searches the
-//   entries by the beginning of their text (upper-cased), without Wraparound
+//   entries by the beginning of their text (letter case ignored character by
+//   character; the search text is kept upper-cased), without Wraparound
 //   by the typed prefix (the matched part is selected; a prefix that matches
 //   nothing loses its last characters until one matches), with Wraparound by
 //   the last character alone, from the entry after the last match. Backspace
@@ -22,8 +23,9 @@
 //   ignored) becomes current, empty when none has it, then OnChange fires.
 // - The drop-down shows as many rows as there are entries, at most 8.
 //
-// Look-ups go through hash tables, so filling a box with 100,000 entries and
-// searching it stay fast.
+// Keys are looked up in a hash table and the texts sit in a plain list model, so
+// filling a box with 100,000 entries and searching it stay fast. Entries come
+// only through AddKey and its variants: Qt's addItem does nothing here.
 #include "platform/Currency.h"
 #include "platform/forms/Form.h"
 
@@ -31,6 +33,18 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+
+// A key or text as a hash key that ignores letter case (code point by code
+// point, as QString::compare does) unless caseSensitive; no folded copy is made.
+struct TornLookupText {
+    QString text;
+    bool caseSensitive = false;
+    friend bool operator==(const TornLookupText& a, const TornLookupText& b)
+    {
+        return a.text.compare(b.text, a.caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0;
+    }
+};
+size_t qHash(const TornLookupText& key, size_t seed = 0) noexcept;
 
 struct TornKeyString {
     QString Key;
@@ -106,17 +120,17 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QString Folded(const QString& s) const;
+    TornLookupText Lookup(const QString& s) const { return {s, m_caseSensitive}; }
+    // The first entry with the text, -1 when none has it.
+    int IndexOfText(const QString& text) const;
     int IndexOfKey(const QString& key) const;
     void ShowEntry(int index);
     void ShowPlaceholder();
-    const QString& UpperText(int index);
+    bool TextStartsWithSearch(int index) const;
     void Search(QChar c);
 
     QStringList m_keys;
-    QHash<QString, int> m_keyIndex;  // folded key -> its entry
-    QHash<QString, int> m_textIndex; // folded text -> its first entry
-    QStringList m_upperTexts;        // filled as far as a search needed them
+    QHash<TornLookupText, int> m_keyIndex;  // key -> its entry
     QString m_key;
     QString m_ersterEintrag;
     QString m_searchText;

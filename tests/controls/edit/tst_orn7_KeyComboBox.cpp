@@ -310,6 +310,19 @@ void tst_orn7_KeyComboBox::choiceFromTheListSetsTheKey()
     QTest::keyClick(f.box, Qt::Key_Down);
     QCOMPARE(f.box->Key(), s("3"));
     QCOMPARE(f.changes, 2);
+
+    // Two entries with one text (letter case aside): a choice gives the first one's key,
+    // also for an entry added after the first choice.
+    f.box->AddKey(s("4"), s("BIRNE"));
+    f.box->AddKey(s("5"), s("Kiwi"));
+    f.box->AddKey(s("6"), s("kiwi"));
+    QTest::keyClick(f.box, Qt::Key_Down);
+    QCOMPARE(f.box->currentText(), s("BIRNE"));
+    QCOMPARE(f.box->Key(), s("3"));
+    QTest::keyClick(f.box, Qt::Key_Down);
+    QTest::keyClick(f.box, Qt::Key_Down);
+    QCOMPARE(f.box->currentText(), s("kiwi"));
+    QCOMPARE(f.box->Key(), s("5"));
 }
 
 void tst_orn7_KeyComboBox::caseSensitiveKeys()
