@@ -140,11 +140,24 @@ bool ScriptRunner::ax_SQLExecExecute()
     const QString sql = m_host.SQLFileName();
     if (!kel_tools::DateiVorhanden(udl, true) || !kel_tools::DateiVorhanden(sql, true))
         return false;
+    // Read before anything connects: a script that breaks the encoding its
+    // byte-order mark names is refused without touching the database.
+    m_script.Load(sql);
+    m_scriptLoaded = true;
     platform::TADOConnection* con = m_host.Connection();
-    if (!con->Connected())
-        orn9_ado::UDLVerbinden(con, udl, true);
-    if (!con->Connected())
+    try {
+        if (!con->Connected())
+            orn9_ado::UDLVerbinden(con, udl, true);
+    } catch (...) {
+        m_script.Clear();
+        m_scriptLoaded = false;
+        throw;
+    }
+    if (!con->Connected()) {
+        m_script.Clear();
+        m_scriptLoaded = false;
         return false;
+    }
 
     RunFrame frame(m_host);
     {
@@ -166,7 +179,9 @@ void ScriptRunner::SkriptAbarbeiten()
     m_clock.start();
     try {
         const QString sql = m_host.SQLFileName();
-        m_script.Load(sql);
+        if (!m_scriptLoaded)
+            m_script.Load(sql);
+        m_scriptLoaded = false;
         platform::TADOCommand* cmd = m_host.Command();
         platform::TADOConnection* con = m_host.Connection();
         const qsizetype count = m_script.LineCount();
@@ -367,7 +382,15 @@ const char16_t* nextBreak(const char16_t* p, const char16_t* const end)
 void ScriptText::Load(const QString& fileName)
 {
     Clear();
-    m_text = platform::ReadTextFile(fileName, &m_encoding);
+    platform::TextEncoding encoding = platform::TextEncoding::Utf8;
+    SetText(platform::ReadTextFile(fileName, &encoding, platform::InvalidText::Refuse));
+    m_encoding = encoding;
+}
+
+void ScriptText::SetText(QString text)
+{
+    Clear();
+    m_text = std::move(text);
     const char16_t* const begin = reinterpret_cast<const char16_t*>(m_text.constData());
     const char16_t* const end = begin + m_text.size();
     // Reserved for the most lines there can be; what stays unused is never
@@ -436,16 +459,19 @@ QString ScriptRunner::LinesText(qsizetype first, qsizetype end)
     return QStringLiteral("Zeile %1").arg(end > first ? first + 1 : end + 1);
 }
 
-// Lines are joined with CR LF, so that a line comment ends at its line and a
-// statement may span lines; a tab reaches the server as two spaces.
 QString ScriptRunner::Batch(qsizetype first, qsizetype end) const
 {
+    return BatchText(m_script, first, end);
+}
+
+QString BatchText(const ScriptText& script, qsizetype first, qsizetype end)
+{
     QString batch;
-    batch.reserve(m_script.Start(end) - m_script.Start(first) + 2 * (end - first));
+    batch.reserve(script.Start(end) - script.Start(first) + 2 * (end - first));
     for (qsizetype i = first; i < end; ++i) {
         if (i > first)
             batch.append(u"\r\n");
-        const QStringView line = m_script.Line(i);
+        const QStringView line = script.Line(i);
         if (!line.contains(u'\t')) {
             batch.append(line);
             continue;

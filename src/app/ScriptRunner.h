@@ -40,8 +40,12 @@ namespace app {
 class ScriptText {
 public:
     // Lines end at CR LF, a lone CR or a lone LF; a break at the very end of
-    // the file makes no extra empty line. Throws platform::EFileError.
+    // the file makes no extra empty line. Throws platform::EFileError, also
+    // for a file that breaks the encoding its byte-order mark names (a script
+    // runs as written or not at all).
     void Load(const QString& fileName);
+    // The same for a text at hand.
+    void SetText(QString text);
     void Clear();
     qsizetype LineCount() const { return m_starts.empty() ? 0 : qsizetype(m_starts.size()) - 1; }
     QStringView Line(qsizetype i) const
@@ -72,6 +76,10 @@ bool IsSeparatorLine(QStringView line);
 // Whether lines [first, end) hold anything but blanks; a tab counts as blank,
 // since it would reach the server as two spaces.
 bool HoldsText(const ScriptText& script, qsizetype first, qsizetype end);
+// The batch of the lines [first, end): joined with CR LF, so that a line
+// comment ends at its line and a statement may span lines; a tab reaches the
+// server as two spaces.
+QString BatchText(const ScriptText& script, qsizetype first, qsizetype end);
 
 // Log lines in file order: runs of script lines (referring to the runner's
 // text) and lines the runner writes itself.
@@ -204,6 +212,7 @@ private:
     ScriptHost& m_host;
     CopyRule m_copy = CopyRule::Fixed();
     ScriptText m_script;
+    bool m_scriptLoaded = false;   // read by the run action before it connected
     ScriptLog m_log{&m_script};
     qsizetype m_fromLine = 0;
     bool m_messages = false;

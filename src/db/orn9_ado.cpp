@@ -20,10 +20,7 @@ QString& letzteAnweisung()
 
 const QChar CR(u'\r');
 
-// Windows writes data-link files in UTF-16 little-endian; a file without the
-// mark is read the same way, so a file saved as UTF-8 or ANSI decodes to
-// nonsense and holds no connection line.
-QString readDataLink(const QString& dateiName)
+QByteArray readDataLink(const QString& dateiName)
 {
     QFile file(dateiName);
     if (!file.open(QIODevice::ReadOnly))
@@ -31,14 +28,7 @@ QString readDataLink(const QString& dateiName)
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw platform::EFileError(QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2").arg(dateiName, platform::FileErrorReason(file)));
-    QByteArrayView view(bytes);
-    if (view.startsWith("\xFF\xFE"))
-        view = view.sliced(2);
-    // A trailing odd byte is half a character: dropped.
-    view.truncate(view.size() & ~qsizetype(1));
-    // The mark is gone already; a second one is text.
-    QStringDecoder decoder(QStringDecoder::Utf16LE, QStringDecoder::Flag::ConvertInitialBom);
-    return decoder.decode(view);
+    return bytes;
 }
 
 } // namespace
@@ -52,9 +42,24 @@ QString UDLVerbindungsText(const QString& dateiName)
 {
     if (!QFileInfo(dateiName).isFile())
         return QString();
+    return UDLVerbindungsTextAusInhalt(readDataLink(dateiName));
+}
+
+// Windows writes data-link files in UTF-16 little-endian; a file without the
+// mark is read the same way, so a file saved as UTF-8 or ANSI decodes to
+// nonsense and holds no connection line.
+QString UDLVerbindungsTextAusInhalt(const QByteArray& inhalt)
+{
+    QByteArrayView view(inhalt);
+    if (view.startsWith("\xFF\xFE"))
+        view = view.sliced(2);
+    // A trailing odd byte is half a character: dropped.
+    view.truncate(view.size() & ~qsizetype(1));
+    // The mark is gone already; a second one is text.
+    QStringDecoder decoder(QStringDecoder::Utf16LE, QStringDecoder::Flag::ConvertInitialBom);
+    QString text = decoder.decode(view);
     // CR LF, a CR or a LF ends a line; the empty piece between CR and LF
     // is no connection line.
-    QString text = readDataLink(dateiName);
     text.replace(CR, QLatin1Char('\n'));
     const QString prefix = QStringLiteral("Provider=");
     for (const QString& line : text.split(QLatin1Char('\n')))

@@ -17,6 +17,8 @@ QString LetzteSQLAnweisung();
 // The file is UTF-16 little-endian, with or without byte-order mark. Throws
 // platform::EFileError when the file exists but cannot be read.
 QString UDLVerbindungsText(const QString& dateiName);
+// The same for the bytes of a data-link file.
+QString UDLVerbindungsTextAusInhalt(const QByteArray& inhalt);
 
 // (Re)opens the connection from the data-link file; true when it is open
 // afterwards. Relative data sources are taken from the data-link file's folder.

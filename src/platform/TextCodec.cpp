@@ -22,7 +22,32 @@ const QByteArray kBomUtf16BE("\xFE\xFF", 2);
 
 bool IsValidUtf8(const char* data, qsizetype size)
 {
-    const auto* p = reinterpret_cast<const unsigned char*>(data);
+    return InvalidUtf8At(data, size) < 0;
+}
+
+qsizetype InvalidUtf16At(const char* data, qsizetype size, bool bigEndian)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(data);
+    const qsizetype units = size / 2;
+    const auto unit = [b, bigEndian](qsizetype i) {
+        return bigEndian ? char16_t(b[2 * i] << 8 | b[2 * i + 1]) : char16_t(b[2 * i + 1] << 8 | b[2 * i]);
+    };
+    for (qsizetype i = 0; i < units; ++i) {
+        const char16_t u = unit(i);
+        if (u < 0xD800 || u > 0xDFFF)
+            continue;
+        // A high surrogate must be followed by a low one; a low one alone is lone.
+        if (u >= 0xDC00 || i + 1 >= units || unit(i + 1) < 0xDC00 || unit(i + 1) > 0xDFFF)
+            return 2 * i;
+        ++i;
+    }
+    return size % 2 ? size - 1 : -1;
+}
+
+qsizetype InvalidUtf8At(const char* data, qsizetype size)
+{
+    const auto* const start = reinterpret_cast<const unsigned char*>(data);
+    const auto* p = start;
     const auto* end = p + size;
     while (p < end) {
         // Runs of ASCII are the common case: check eight bytes at a time.
@@ -42,19 +67,19 @@ bool IsValidUtf8(const char* data, qsizetype size)
         if (c >= 0xC2 && c <= 0xDF) { extra = 1; cp = c & 0x1F; }
         else if (c >= 0xE0 && c <= 0xEF) { extra = 2; cp = c & 0x0F; }
         else if (c >= 0xF0 && c <= 0xF4) { extra = 3; cp = c & 0x07; }
-        else return false;
+        else return p - start;
         if (end - p <= extra)
-            return false;
+            return p - start;
         for (int i = 1; i <= extra; ++i) {
             if ((p[i] & 0xC0) != 0x80)
-                return false;
+                return p - start;
             cp = (cp << 6) | (p[i] & 0x3F);
         }
         if ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
-            return false;
+            return p - start;
         p += extra + 1;
     }
-    return true;
+    return -1;
 }
 
 TextEncoding EncodingOfMark(QByteArrayView head)

@@ -10,6 +10,12 @@ namespace platform {
 enum class TextEncoding { Utf8, Utf8Bom, Utf16LE, Utf16BE, Windows1252 };
 
 bool IsValidUtf8(const char* data, qsizetype size);
+// Where the first byte lies that starts no valid UTF-8 sequence (a sequence
+// cut by the end counts as invalid); -1 when all is valid.
+qsizetype InvalidUtf8At(const char* data, qsizetype size);
+// Where the first lone surrogate of UTF-16 text begins, or an odd byte at
+// the end; -1 when all is valid.
+qsizetype InvalidUtf16At(const char* data, qsizetype size, bool bigEndian);
 // The encoding a byte-order mark at the start of head names (Utf8Bom,
 // Utf16LE, Utf16BE); Utf8 when there is none.
 TextEncoding EncodingOfMark(QByteArrayView head);

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QStringDecoder>
 #include <memory>
+#include <optional>
 
 namespace platform {
 
@@ -59,14 +60,70 @@ private:
     qsizetype m_used = 0;
 };
 
+// Checks marked text chunk by chunk against its encoding; a sequence cut by
+// a chunk's end waits for the next chunk.
+class Checker {
+public:
+    Checker(const QFile& file, TextEncoding encoding, qint64 start)
+        : m_file(file), m_encoding(encoding), m_offset(start) {}
+
+    void feed(const char* data, qsizetype size)
+    {
+        m_pending.append(data, size);
+        const bool last = size == 0;
+        qsizetype complete = m_pending.size();
+        if (!last && m_encoding == TextEncoding::Utf8Bom) {
+            complete = completeUtf8Prefix(m_pending.constData(), complete);
+        } else if (!last) {
+            complete &= ~qsizetype(1);
+            // A high surrogate waits for its partner.
+            const bool big = m_encoding == TextEncoding::Utf16BE;
+            if (complete >= 2) {
+                const auto hi = static_cast<unsigned char>(m_pending.at(complete - (big ? 2 : 1)));
+                if (hi >= 0xD8 && hi <= 0xDB)
+                    complete -= 2;
+            }
+        }
+        const qsizetype bad = m_encoding == TextEncoding::Utf8Bom
+                                  ? InvalidUtf8At(m_pending.constData(), complete)
+                                  : InvalidUtf16At(m_pending.constData(), complete, m_encoding == TextEncoding::Utf16BE);
+        if (bad >= 0)
+            refuse(m_offset + bad, m_encoding != TextEncoding::Utf8Bom && bad == m_pending.size() - 1 && last && (m_pending.size() % 2));
+        m_offset += complete;
+        m_pending.remove(0, complete);
+    }
+
+private:
+    [[noreturn]] void refuse(qint64 at, bool oddByte) const
+    {
+        const QString name = m_file.fileName();
+        if (m_encoding == TextEncoding::Utf8Bom)
+            throw EFileError(QStringLiteral("Die Datei %1 ist als UTF-8 gekennzeichnet, enthält aber bei Byte %2 "
+                                            "keine gültige UTF-8-Zeichenfolge; sie wird nicht ausgeführt.").arg(name).arg(at));
+        if (oddByte)
+            throw EFileError(QStringLiteral("Die Datei %1 ist als UTF-16 gekennzeichnet, endet aber mit einem "
+                                            "überzähligen Byte (Byte %2); sie wird nicht ausgeführt.").arg(name).arg(at));
+        throw EFileError(QStringLiteral("Die Datei %1 ist als UTF-16 gekennzeichnet, enthält aber bei Byte %2 "
+                                        "eine halbe Zeichenfolge (ein einzelnes Surrogat); sie wird nicht ausgeführt.")
+                             .arg(name).arg(at));
+    }
+
+    const QFile& m_file;
+    TextEncoding m_encoding;
+    qint64 m_offset;
+    QByteArray m_pending;
+};
+
 // Decodes from the current position to the end with a stateful decoder, so
 // that sequences cut by chunk ends come out whole.
-void decodeRest(QFile& file, QStringDecoder& decoder, TextSink& sink, char* buffer)
+void decodeRest(QFile& file, QStringDecoder& decoder, TextSink& sink, char* buffer, Checker* checker)
 {
     for (;;) {
         const qint64 n = file.read(buffer, kChunk);
         if (n < 0)
             throwReadError(file);
+        if (checker)
+            checker->feed(buffer, qsizetype(n));
         if (n == 0)
             break;
         QChar* out = sink.reserve(decoder.requiredSpace(n));
@@ -110,7 +167,7 @@ TextEncoding decodeUnmarked(QFile& file, TextSink& sink, char* buffer)
 
 } // namespace
 
-QString ReadTextFile(const QString& fileName, TextEncoding* detected)
+QString ReadTextFile(const QString& fileName, TextEncoding* detected, InvalidText invalid)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
@@ -125,14 +182,18 @@ QString ReadTextFile(const QString& fileName, TextEncoding* detected)
     if (encoding == TextEncoding::Utf8) {
         encoding = decodeUnmarked(file, sink, buffer);
     } else {
-        file.read(encoding == TextEncoding::Utf8Bom ? 3 : 2);
+        const qint64 mark = encoding == TextEncoding::Utf8Bom ? 3 : 2;
+        file.read(mark);
+        std::optional<Checker> checker;
+        if (invalid == InvalidText::Refuse)
+            checker.emplace(file, encoding, mark);
         // Only the first mark is the mark: a second one is text of the
         // first line (so that a line "\uFEFFGO" is no separator).
         QStringDecoder decoder(encoding == TextEncoding::Utf8Bom ? QStringDecoder::Utf8
                                : encoding == TextEncoding::Utf16LE ? QStringDecoder::Utf16LE
                                                                    : QStringDecoder::Utf16BE,
                                QStringDecoder::Flag::ConvertInitialBom);
-        decodeRest(file, decoder, sink, buffer);
+        decodeRest(file, decoder, sink, buffer, checker ? &*checker : nullptr);
     }
     if (detected)
         *detected = encoding;

@@ -8,7 +8,15 @@
 
 namespace platform {
 
+// What becomes of bytes that break the encoding a byte-order mark names (a
+// lone surrogate, an odd byte at the end of UTF-16, a broken UTF-8 sequence):
+// U+FFFD (dropped for the odd byte), or an EFileError naming the file and the
+// byte's offset from the file's start (counted from 0). Without a mark there
+// is nothing to break: bytes that are no UTF-8 are Windows-1252.
+enum class InvalidText { Replace, Refuse };
+
 // Throws EFileError when the file cannot be opened or read.
-QString ReadTextFile(const QString& fileName, TextEncoding* detected = nullptr);
+QString ReadTextFile(const QString& fileName, TextEncoding* detected = nullptr,
+                     InvalidText invalid = InvalidText::Replace);
 
 } // namespace platform

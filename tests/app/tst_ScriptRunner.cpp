@@ -359,7 +359,58 @@ private Q_SLOTS:
         app::ScriptRunner runner(host);
         QVERIFY_THROWS_EXCEPTION(EFileError, runner.ax_SQLExecExecute());
         QVERIFY(host.log.isEmpty());
-        QCOMPARE(host.actions, (QList<bool>{false, true}));
+        // Read before connecting: nothing was connected or switched.
+        QVERIFY(!host.con.Connected());
+        QVERIFY(host.actions.isEmpty());
+    }
+
+    // A script whose bytes break the encoding its mark names would run with
+    // U+FFFD stored in the database or a byte dropped; it is refused before
+    // anything connects, and the message names the byte.
+    void brokenMarkedScriptIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<QString>("message");   // %1 the file
+        const QString line = QStringLiteral("INSERT INTO seen VALUES ('a')\r\nGO\r\n");
+        QStringEncoder le(QStringEncoder::Utf16LE), be(QStringEncoder::Utf16BE);
+        const QByteArray utf16le = QByteArray("\xFF\xFE") + QByteArray(le.encode(line));
+        const QByteArray utf16be = QByteArray("\xFE\xFF") + QByteArray(be.encode(line));
+        const QString half = QStringLiteral("Die Datei %1 ist als UTF-16 gekennzeichnet, enthält aber bei Byte %2 eine halbe "
+                                            "Zeichenfolge (ein einzelnes Surrogat); sie wird nicht ausgeführt.");
+        QTest::newRow("UTF-16 LE, lone high surrogate")
+            << utf16le + QByteArray("\x00\xD8" "x\x00", 4) << half.arg(QStringLiteral("%1"), QString::number(utf16le.size()));
+        QTest::newRow("UTF-16 LE, lone low surrogate")
+            << utf16le + QByteArray("\x00\xDC", 2) + utf16le.mid(2) << half.arg(QStringLiteral("%1"), QString::number(utf16le.size()));
+        QTest::newRow("UTF-16 BE, high surrogate at the end")
+            << utf16be + QByteArray("\xD8\x3D", 2) << half.arg(QStringLiteral("%1"), QString::number(utf16be.size()));
+        QTest::newRow("UTF-16 BE, odd byte at the end")
+            << utf16be + "G" << QStringLiteral("Die Datei %1 ist als UTF-16 gekennzeichnet, endet aber mit einem überzähligen "
+                                               "Byte (Byte %2); sie wird nicht ausgeführt.").arg(QStringLiteral("%1"), QString::number(utf16be.size()));
+        QTest::newRow("UTF-8 with mark, broken sequence")
+            << QByteArray("\xEF\xBB\xBFINSERT INTO seen VALUES ('\xC3\x28')\r\nGO\r\n")
+            << QStringLiteral("Die Datei %1 ist als UTF-8 gekennzeichnet, enthält aber bei Byte 29 keine gültige "
+                              "UTF-8-Zeichenfolge; sie wird nicht ausgeführt.");
+    }
+
+    void brokenMarkedScriptIsRefused()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(QString, message);
+        CapturingServices services;
+        TestHost host;
+        prepare(host, script);
+        app::ScriptRunner runner(host);
+        QString error;
+        try {
+            runner.ax_SQLExecExecute();
+        } catch (const EFileError& e) {
+            error = e.Message();
+        }
+        QCOMPARE(error, message.arg(host.sql));
+        QVERIFY(!host.con.Connected());
+        QVERIFY(host.log.isEmpty());
+        QVERIFY(host.actions.isEmpty());
+        QCOMPARE(seenRows(dbOf(host)), QStringList());
     }
 
     void postRunCopy_data()

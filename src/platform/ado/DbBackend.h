@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -44,6 +46,18 @@ public:
     virtual QVariant ServerName() const = 0;
     virtual QString DefaultDatabase() const = 0;
 };
+
+// What each client library is handed, without connecting (tests and fuzzing
+// reach the key handling this way): the SQLite file ("Data Source" relative
+// to the base folder; EDatabaseError when it is missing), the libpq keywords
+// with their values (none empty).
+QString SqliteDatabasePath(const ConnectionParams& params);
+std::vector<std::pair<const char*, QByteArray>> PostgresSettings(const ConnectionParams& params);
+
+// The length SQLite's prepare is given for the rest of a batch: the rest
+// itself, or -1 (read up to the terminating NUL) for a rest beyond an int,
+// whose length would otherwise wrap and prepare only a piece of it.
+int SqlitePrepareLength(qsizetype rest);
 
 // Each throws EDatabaseError when the connection cannot be made.
 std::unique_ptr<DbBackend> OpenSqlite(const ConnectionParams& params);

@@ -206,7 +206,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<DbBackend> OpenPostgres(const ConnectionParams& params)
+std::vector<std::pair<const char*, QByteArray>> PostgresSettings(const ConnectionParams& params)
 {
     // "Data Source" is host[,port]; "Location" names the socket folder.
     const QString dataSource = params.value("data source").trimmed();
@@ -218,7 +218,7 @@ std::unique_ptr<DbBackend> OpenPostgres(const ConnectionParams& params)
         host = location;
 
     const QByteArray appName = QCoreApplication::applicationName().toUtf8();
-    const std::pair<const char*, QByteArray> settings[] = {
+    const std::pair<const char*, QByteArray> all[] = {
         {"host", host.toUtf8()},
         {"port", port.toUtf8()},
         {"dbname", params.value("initial catalog").toUtf8()},
@@ -228,11 +228,19 @@ std::unique_ptr<DbBackend> OpenPostgres(const ConnectionParams& params)
         {"connect_timeout", kConnectTimeout},
         {"fallback_application_name", appName},
     };
+    std::vector<std::pair<const char*, QByteArray>> settings;
+    for (const auto& setting : all)
+        if (!setting.second.isEmpty())
+            settings.push_back(setting);
+    return settings;
+}
+
+std::unique_ptr<DbBackend> OpenPostgres(const ConnectionParams& params)
+{
+    const std::vector<std::pair<const char*, QByteArray>> settings = PostgresSettings(params);
     std::vector<const char*> keywords;
     std::vector<const char*> values;
     for (const auto& [key, value] : settings) {
-        if (value.isEmpty())
-            continue;
         keywords.push_back(key);
         values.push_back(value.constData());
     }

@@ -56,10 +56,13 @@ public:
         const QByteArray text = batch.toUtf8();
         const char* tail = text.constData();
         const char* const end = text.constData() + text.size();
+        // Read up to its NUL, a batch must hold no other.
+        if (end - tail > INT_MAX && text.contains('\0'))
+            throw EDatabaseError(QStringLiteral("Die SQL-Anweisung enthält ein NUL-Zeichen (Code 0) und wurde nicht ausgeführt."));
         while (tail < end) {
             sqlite3_stmt* raw = nullptr;
             const char* next = nullptr;
-            int rc = sqlite3_prepare_v2(m_db.get(), tail, int(end - tail), &raw, &next);
+            int rc = sqlite3_prepare_v2(m_db.get(), tail, SqlitePrepareLength(end - tail), &raw, &next);
             SqliteStatement statement(raw);
             if (rc != SQLITE_OK)
                 fail(rc, text, tail);
@@ -125,13 +128,23 @@ private:
 
 } // namespace
 
-std::unique_ptr<DbBackend> OpenSqlite(const ConnectionParams& params)
+int SqlitePrepareLength(qsizetype rest)
+{
+    return rest > INT_MAX ? -1 : int(rest);
+}
+
+QString SqliteDatabasePath(const ConnectionParams& params)
 {
     const QString dataSource = params.value("data source").trimmed();
     if (dataSource.isEmpty())
         throw EDatabaseError(QStringLiteral("Für den Provider %1 fehlt die Datenbankdatei (\"Data Source\").")
                                  .arg(params.provider));
-    const QString path = databasePath(dataSource, params.baseFolder);
+    return databasePath(dataSource, params.baseFolder);
+}
+
+std::unique_ptr<DbBackend> OpenSqlite(const ConnectionParams& params)
+{
+    const QString path = SqliteDatabasePath(params);
     sqlite3* raw = nullptr;
     // Created when missing, as SQLite does: the embedded database starts empty.
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw,

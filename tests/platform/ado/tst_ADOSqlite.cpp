@@ -1,6 +1,7 @@
 // The connection and command components on SQLite files, and what they do
 // whatever the provider: events, open/close rules, provider errors.
 #include "AdoTest.h"
+#include "platform/ado/DbBackend.h"
 #include <QTemporaryDir>
 #include <QtTest>
 #include <chrono>
@@ -239,6 +240,26 @@ private Q_SLOTS:
         QCOMPARE(errorOf([&] { con.Open(); }), message);
         QVERIFY(!con.Connected());
         QCOMPARE(m_events, QStringList{QStringLiteral("BeforeConnect closed ")});
+    }
+
+    // A batch of 4 GiB or more was prepared with its length cut to an int,
+    // so only a piece of it ran; such a rest is now read to its end.
+    void prepareLengthDoesNotWrap_data()
+    {
+        QTest::addColumn<qint64>("rest");
+        QTest::addColumn<int>("length");
+        QTest::newRow("small") << qint64(100) << 100;
+        QTest::newRow("largest int") << qint64(INT_MAX) << INT_MAX;
+        QTest::newRow("beyond an int") << qint64(INT_MAX) + 1 << -1;
+        QTest::newRow("4 GiB and 10 bytes") << (qint64(4) << 30) + 10 << -1;
+        QTest::newRow("5 GiB") << (qint64(5) << 30) << -1;
+    }
+
+    void prepareLengthDoesNotWrap()
+    {
+        QFETCH(qint64, rest);
+        QFETCH(int, length);
+        QCOMPARE(SqlitePrepareLength(rest), length);
     }
 
     void commandNeedsAnOpenConnection()
