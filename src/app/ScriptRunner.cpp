@@ -3,12 +3,9 @@
 #include "lib/gui/kel_tools.h"
 #include "lib/orn7_str.h"
 #include "platform/TextFile.h"
+#include "platform/TextLines.h"
 #include <QFileInfo>
-#include <QtAlgorithms>
 #include <algorithm>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace app {
 
@@ -355,30 +352,6 @@ void ScriptRunner::FlushLog()
     m_log.Clear();
 }
 
-namespace {
-
-// Line breaks are rare among the characters of a script: eight characters
-// are tested at once, and only a group holding a CR or LF is looked at
-// closely. Answers the first CR or LF at or after p, or end.
-const char16_t* nextBreak(const char16_t* p, const char16_t* const end)
-{
-#if defined(__SSE2__)
-    const __m128i lf = _mm_set1_epi16(u'\n');
-    const __m128i cr = _mm_set1_epi16(u'\r');
-    for (; end - p >= 8; p += 8) {
-        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(chars, lf), _mm_cmpeq_epi16(chars, cr)));
-        if (mask)
-            return p + qCountTrailingZeroBits(unsigned(mask)) / 2;
-    }
-#endif
-    while (p < end && *p != u'\n' && *p != u'\r')
-        ++p;
-    return p;
-}
-
-} // namespace
-
 void ScriptText::Load(const QString& fileName)
 {
     Clear();
@@ -396,11 +369,11 @@ void ScriptText::SetText(QString text)
     // Reserved for the most lines there can be; what stays unused is never
     // touched, so it costs no memory, and the table is never copied to grow.
     qsizetype breaks = 0;
-    for (const char16_t* p = nextBreak(begin, end); p < end; p = nextBreak(p + 1, end))
+    for (const char16_t* p = platform::NextLineBreak(begin, end); p < end; p = platform::NextLineBreak(p + 1, end))
         ++breaks;
     m_starts.reserve(size_t(breaks) + 2);
     m_starts.push_back(0);
-    for (const char16_t* p = nextBreak(begin, end); p < end; p = nextBreak(p + 1, end)) {
+    for (const char16_t* p = platform::NextLineBreak(begin, end); p < end; p = platform::NextLineBreak(p + 1, end)) {
         if (*p == u'\r' && p + 1 < end && p[1] == u'\n')
             ++p;
         m_starts.push_back(p + 1 - begin);
