@@ -174,7 +174,12 @@ void SaveMemo(const Walk& w, QPlainTextEdit* memo)
 void LoadMemo(const Walk& w, QPlainTextEdit* memo)
 {
     // One assignment: appending line by line would lay out the document each time.
-    memo->setPlainText(ReadLines(w.file, w.section, memo->objectName()).join(QLatin1Char('\n')));
+    const QStringList lines = ReadLines(w.file, w.section, memo->objectName());
+    QString text = lines.join(QLatin1Char('\n'));
+    // A save takes a break at the very end for no further line, so an empty last line needs its own.
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        text += QLatin1Char('\n');
+    memo->setPlainText(text);
 }
 
 QString KeyListKey(const QString& name, int number)
@@ -382,8 +387,8 @@ bool TornParameter::Selected(const QObject* component) const
 
 QString TornParameter::IniDateiName() const
 {
-    // The same rule as the choice of the file, so the name is the file that is used.
-    return HasOwnFile(DateiName) ? DateiName : Kel_ini::KelIniFile().FileName();
+    // Blanks only are a name here, though the walks then use the shared file.
+    return DateiName.isEmpty() ? Kel_ini::KelIniFile().FileName() : DateiName;
 }
 
 void TornParameter::Speichern()

@@ -158,6 +158,8 @@ private Q_SLOTS:
     void ownerKinds();
     void lineListsEnd_data();
     void lineListsEnd();
+    void memoEmptyLines_data();
+    void memoEmptyLines();
     void ownFile();
     void readOnlyFile_data();
     void readOnlyFile();
@@ -591,6 +593,31 @@ void tst_orn7_Parameter::lineListsEnd()
     QCOMPARE(read, lines);
 }
 
+// Empty lines of a memo, the last one too, come back as they were.
+void tst_orn7_Parameter::memoEmptyLines_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("stored");
+    QTest::newRow("one empty line") << QStringLiteral("\n") << QByteArray("meNotiz_0=\r\n");
+    QTest::newRow("empty last line") << QStringLiteral("a\n\n") << QByteArray("meNotiz_0=a\r\nmeNotiz_1=\r\n");
+    QTest::newRow("empty first line") << QStringLiteral("\nb") << QByteArray("meNotiz_0=\r\nmeNotiz_1=b\r\n");
+}
+
+void tst_orn7_Parameter::memoEmptyLines()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, stored);
+    Tpar_Form form;
+    form.memo->setPlainText(text);
+    form.par->Speichern();
+    QVERIFY(readBytes(sharedFile()).contains(stored));
+    form.memo->setPlainText(QStringLiteral("anders"));
+    form.par->Laden();
+    QCOMPARE(form.memo->toPlainText(), text);
+    form.par->Speichern();
+    QVERIFY(readBytes(sharedFile()).contains(stored));
+}
+
 void tst_orn7_Parameter::ownFile()
 {
     const QString own = m_dir.path() + QStringLiteral("/daten/kasse.ini");
@@ -618,9 +645,9 @@ void tst_orn7_Parameter::ownFile()
     QCOMPARE(form.edit->text(), QStringLiteral("eigene Datei"));
     QVERIFY(!QFileInfo::exists(sharedFile()));
 
-    // Only blanks: the shared file.
+    // Only blanks: the walks use the shared file, the name stays as given.
     form.par->DateiName = QStringLiteral("   ");
-    QCOMPARE(form.par->IniDateiName(), sharedFile());
+    QCOMPARE(form.par->IniDateiName(), QStringLiteral("   "));
     form.par->Speichern();
     QCOMPARE(sectionValues(QStringLiteral("Tpar_Form")).first(), QStringLiteral("ed_Name=eigene Datei"));
 }
