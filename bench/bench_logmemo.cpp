@@ -14,6 +14,7 @@
 //
 // Usage: bench_logmemo MODE [LINES] [WIDTH]   (default 1000000 40)
 // Prints one line: MODE seconds peak_bytes input_bytes kept_bytes text_bytes
+#include "ProcessMemory.h"
 #include "platform/gui/LogMemo.h"
 #include <QApplication>
 #include <QElapsedTimer>
@@ -30,27 +31,6 @@
 using platform::TLogMemo;
 
 namespace {
-
-// A field of /proc/self/status in bytes.
-qint64 statusBytes(const char* field)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QList<QByteArray> lines = f.readAll().split('\n');
-    for (const QByteArray& line : lines)
-        if (line.startsWith(field))
-            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').first().toLongLong() * 1024;
-    return -1;
-}
-
-// Lets VmHWM start again from the present resident size.
-void resetPeak()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
 
 QString lineText(int i, int width)
 {

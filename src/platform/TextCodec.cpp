@@ -14,6 +14,16 @@ constexpr char16_t kHigh[32] = {
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
+// The Windows-1252 byte of a character, or -1 when the code page lacks it.
+int windows1252Byte(char16_t u)
+{
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
+        return u;
+    for (int k = 0; k < 32; ++k)
+        if (kHigh[k] == u) return 0x80 + k;
+    return -1;
+}
+
 const QByteArray kBomUtf8("\xEF\xBB\xBF", 3);
 const QByteArray kBomUtf16LE("\xFF\xFE", 2);
 const QByteArray kBomUtf16BE("\xFE\xFF", 2);
@@ -154,20 +164,21 @@ QByteArray EncodeText(const QString& text, TextEncoding encoding)
     case TextEncoding::Windows1252: {
         QByteArray out(text.size(), Qt::Uninitialized);
         for (qsizetype i = 0; i < text.size(); ++i) {
-            const char16_t u = text.at(i).unicode();
-            char b = '?';
-            if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-                b = char(u);
-            } else {
-                for (int k = 0; k < 32; ++k)
-                    if (kHigh[k] == u) { b = char(0x80 + k); break; }
-            }
-            out[i] = b;
+            const int b = windows1252Byte(text.at(i).unicode());
+            out[i] = b < 0 ? '?' : char(b);
         }
         return out;
     }
     }
     return QByteArray();
+}
+
+bool FitsWindows1252(QStringView text)
+{
+    for (const QChar c : text)
+        if (windows1252Byte(c.unicode()) < 0)
+            return false;
+    return true;
 }
 
 } // namespace platform

@@ -26,5 +26,7 @@ QString DecodeWindows1252(const char* data, qsizetype size);
 // Encodes with the byte-order mark the encoding carries (Utf8Bom, Utf16LE, Utf16BE).
 // Windows-1252 writes "?" for a character it cannot hold.
 QByteArray EncodeText(const QString& text, TextEncoding encoding);
+// True when Windows-1252 holds every character of the text.
+bool FitsWindows1252(QStringView text);
 
 } // namespace platform
