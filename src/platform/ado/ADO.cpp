@@ -1,5 +1,6 @@
 #include "platform/ado/ADO.h"
 #include "platform/ado/DbBackend.h"
+#include "platform/Logging.h"
 #include <QRegularExpression>
 #include <algorithm>
 
@@ -239,11 +240,15 @@ void TADOConnection::Open()
     params.provider = providerName(params.keys.value(QStringLiteral("provider")));
     params.baseFolder = BaseFolder;
     m_secrets = ConnectionSecrets(params.keys);
+    // Provider and data source only: the rest of the string may hold a password.
+    const QString target = params.provider + QLatin1Char(' ') + params.keys.value(QStringLiteral("data source"));
     try {
         SetBackend(openBackend(params));
     } catch (const EDatabaseError& e) {
+        qCWarning(lcStorage).noquote() << "connect" << target << "failed:" << MaskSecrets(e.Message(), m_secrets);
         Rethrow(e);
     }
+    qCDebug(lcStorage).noquote() << "connected" << target;
     if (AfterConnect)
         AfterConnect(this);
 }
@@ -254,6 +259,7 @@ void TADOConnection::Close()
         return;
     if (BeforeDisconnect)
         BeforeDisconnect(this);
+    qCDebug(lcStorage) << "disconnect";
     SetBackend(nullptr);
     if (AfterDisconnect)
         AfterDisconnect(this);
@@ -293,9 +299,11 @@ void TADOConnection::Execute(const QString& batch, int timeoutSeconds)
         hooks.idle = &WhileExecuting;
     if (CollectMessages)
         hooks.messages = &m_messages;
+    qCDebug(lcStorage) << "execute" << batch.size() << "characters, time-out" << timeoutSeconds;
     try {
         m_backend->Execute(batch, timeoutSeconds, hooks);
     } catch (const EDatabaseError& e) {
+        qCWarning(lcStorage).noquote() << "execute failed:" << MaskSecrets(e.Message(), m_secrets);
         if (e.Loss() != ConnectionLoss::None)
             SetBackend(nullptr);
         // The server's own words for a cancelled statement differ by backend.
