@@ -227,7 +227,62 @@ TADOConnection::TADOConnection(QObject* owner) : QObject(owner) {}
 
 // Released without the disconnect events: their handlers may belong to an
 // owner that is being destroyed already.
-TADOConnection::~TADOConnection() = default;
+TADOConnection::~TADOConnection()
+{
+    release();
+}
+
+void TADOConnection::release()
+{
+    if (!m_backend)
+        return;
+    Q_EMIT releasing();
+    SetBackend(nullptr);
+}
+
+QString QuoteIdentifier(const QString& name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+template <class F>
+auto TADOConnection::guarded(F&& action) -> decltype(action())
+{
+    if (!m_backend)
+        throw EDatabaseError(QStringLiteral("Die Verbindung zur Datenbank ist nicht geöffnet."));
+    try {
+        return action();
+    } catch (const EDatabaseError& e) {
+        if (e.Loss() != ConnectionLoss::None)
+            release();
+        Rethrow(e);
+    }
+}
+
+std::unique_ptr<DbCursor> TADOConnection::OpenCursor(const QString& sql, const QVariantList& params)
+{
+    return guarded([&] { return m_backend->OpenCursor(sql, params); });
+}
+
+qint64 TADOConnection::ExecuteParams(const QString& sql, const QVariantList& params)
+{
+    return guarded([&] { return m_backend->ExecuteParams(sql, params); });
+}
+
+QStringList TADOConnection::PrimaryKey(const QString& table)
+{
+    return guarded([&] { return m_backend->PrimaryKey(table); });
+}
+
+QVariant TADOConnection::LastInsertId()
+{
+    return guarded([&] { return m_backend->LastInsertId(); });
+}
+
+QString TADOConnection::Placeholder(int n) const
+{
+    return m_backend ? m_backend->Placeholder(n) : QStringLiteral("?");
+}
 
 void TADOConnection::Open()
 {
@@ -260,7 +315,7 @@ void TADOConnection::Close()
     if (BeforeDisconnect)
         BeforeDisconnect(this);
     qCDebug(lcStorage) << "disconnect";
-    SetBackend(nullptr);
+    release();
     if (AfterDisconnect)
         AfterDisconnect(this);
 }
@@ -305,7 +360,7 @@ void TADOConnection::Execute(const QString& batch, int timeoutSeconds)
     } catch (const EDatabaseError& e) {
         qCWarning(lcStorage).noquote() << "execute failed:" << MaskSecrets(e.Message(), m_secrets);
         if (e.Loss() != ConnectionLoss::None)
-            SetBackend(nullptr);
+            release();
         // The server's own words for a cancelled statement differ by backend.
         if (e.Loss() == ConnectionLoss::None && CancelRequested())
             Rethrow(EDatabaseError(e.Message(), e.Loss(), e.Position(), true));

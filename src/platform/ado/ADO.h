@@ -69,6 +69,7 @@ private:
 };
 
 class DbBackend;
+class DbCursor;
 
 // What the server says besides errors while a batch runs: PostgreSQL's
 // notices and warnings, ODBC's informational messages (SQL Server's PRINT),
@@ -150,7 +151,23 @@ public:
     bool CollectMessages = false;
     const ServerMessages& LastMessages() const { return m_messages; }
 
+    // For data sets: the backend's statements with bound parameters. Each
+    // throws EDatabaseError (no open connection, the server's message); a lost
+    // connection is dropped, as in a command's Execute.
+    std::unique_ptr<DbCursor> OpenCursor(const QString& sql, const QVariantList& params);
+    qint64 ExecuteParams(const QString& sql, const QVariantList& params);
+    QStringList PrimaryKey(const QString& table);
+    QVariant LastInsertId();
+    QString Placeholder(int n) const;
+
+Q_SIGNALS:
+    // Sent before the client connection goes (Close, a lost link, the
+    // destructor), so that cursors over it are dropped first.
+    void releasing();
+
 private:
+    template <class F> auto guarded(F&& action) -> decltype(action());
+    void release();
     friend class TADOCommand;
     // Runs a batch on the open connection. A lost connection is dropped here,
     // so that Connected() tells the truth afterwards.

@@ -24,6 +24,29 @@ struct ConnectionParams {
     QString value(const char* key) const { return keys.value(QString::fromLatin1(key)); }
 };
 
+// What a cursor knows of one result column.
+enum class DbType { Unknown, Text, Integer, Float, Boolean, Date, DateTime, Blob };
+
+struct DbColumn {
+    QString name;
+    DbType type = DbType::Text;
+    QString baseTable;    // the table it comes from, as SQL text (quoted); empty for an expression
+    QString baseColumn;   // its name in that table
+};
+
+// The rows of one SELECT, read as they are asked for and kept by the cursor
+// in the client library's own form where that is compact.
+class DbCursor {
+public:
+    virtual ~DbCursor() = default;
+    virtual const QList<DbColumn>& Columns() const = 0;
+    // Reads up to n further rows; answers how many came (fewer at the end).
+    virtual qint64 Fetch(qint64 n) = 0;
+    // A value of a row read so far: qlonglong, double, bool, QString, QDate,
+    // QDateTime, QByteArray or null.
+    virtual QVariant Value(qint64 row, int column) const = 0;
+};
+
 class DbBackend {
 public:
     virtual ~DbBackend() = default;
@@ -45,6 +68,19 @@ public:
     // Null where the backend has no server.
     virtual QVariant ServerName() const = 0;
     virtual QString DefaultDatabase() const = 0;
+
+    // The n-th parameter marker (n from 1) of a statement for OpenCursor and
+    // ExecuteParams.
+    virtual QString Placeholder(int n) const { Q_UNUSED(n); return QStringLiteral("?"); }
+    // One SELECT with its parameter values bound (never pasted into the text).
+    virtual std::unique_ptr<DbCursor> OpenCursor(const QString& sql, const QVariantList& params) = 0;
+    // One statement with bound parameter values; answers the rows it changed.
+    virtual qint64 ExecuteParams(const QString& sql, const QVariantList& params) = 0;
+    // The primary key's columns of a table named as in DbColumn::baseTable;
+    // empty when it has none.
+    virtual QStringList PrimaryKey(const QString& table) = 0;
+    // The key the database gave the last inserted row, where it tells (SQLite's rowid).
+    virtual QVariant LastInsertId() { return QVariant(); }
 };
 
 // What each client library is handed, without connecting (tests and fuzzing
@@ -58,6 +94,10 @@ std::vector<std::pair<const char*, QByteArray>> PostgresSettings(const Connectio
 // itself, or -1 (read up to the terminating NUL) for a rest beyond an int,
 // whose length would otherwise wrap and prepare only a piece of it.
 int SqlitePrepareLength(qsizetype rest);
+
+// An identifier in double quotes, inner quotes doubled: SQLite, PostgreSQL
+// and SQL Server (QUOTED_IDENTIFIER is on under ODBC) all read it so.
+QString QuoteIdentifier(const QString& name);
 
 // Each throws EDatabaseError when the connection cannot be made.
 std::unique_ptr<DbBackend> OpenSqlite(const ConnectionParams& params);

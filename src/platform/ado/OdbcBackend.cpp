@@ -4,6 +4,9 @@
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlucode.h>
+#include <QDate>
+#include <QDateTime>
+#include <QRegularExpression>
 #include <mutex>
 #include <vector>
 
@@ -338,9 +341,215 @@ QString OdbcConnectionString(const ConnectionParams& params, OdbcKind kind, cons
 
 namespace {
 
+Handle connect(SQLHENV env, const QString& connection)
+{
+    Handle dbc = allocate(SQL_HANDLE_DBC, env, SQL_HANDLE_ENV);
+    SQLSetConnectAttr(dbc.get(), SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(kLoginTimeout), 0);
+    SQLSMALLINT outLength = 0;
+    const SQLRETURN rc = SQLDriverConnectW(dbc.get(), nullptr, const_cast<SQLWCHAR*>(wide(connection)), SQL_NTS,
+                                           nullptr, 0, &outLength, SQL_DRIVER_NOPROMPT);
+    if (!SQL_SUCCEEDED(rc)) {
+        const Diagnostics d = diagnosticsOf(SQL_HANDLE_DBC, dbc.get());
+        // Not connected: the handle must not be disconnected, only freed.
+        SQLFreeHandle(SQL_HANDLE_DBC, dbc.release());
+        throw EDatabaseError(d.message);
+    }
+    return dbc;
+}
+
+QString wideText(const SQLWCHAR* text, qsizetype chars)
+{
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(text), chars);
+}
+
+QString columnText(SQLHSTMT st, SQLUSMALLINT column, SQLUSMALLINT field)
+{
+    SQLWCHAR buffer[256] = {};
+    SQLSMALLINT length = 0;
+    if (!SQL_SUCCEEDED(SQLColAttributeW(st, column, field, buffer, sizeof buffer, &length, nullptr)))
+        return QString();
+    return wideText(buffer, qMin<qsizetype>(length / qsizetype(sizeof(SQLWCHAR)), 255));
+}
+
+DbType typeOfSql(SQLLEN type)
+{
+    switch (type) {
+    case SQL_BIT: return DbType::Boolean;
+    case SQL_TINYINT: case SQL_SMALLINT: case SQL_INTEGER: case SQL_BIGINT: return DbType::Integer;
+    case SQL_REAL: case SQL_FLOAT: case SQL_DOUBLE: case SQL_NUMERIC: case SQL_DECIMAL: return DbType::Float;
+    case SQL_TYPE_DATE: case SQL_DATE: return DbType::Date;
+    case SQL_TYPE_TIMESTAMP: case SQL_TIMESTAMP: return DbType::DateTime;
+    case SQL_BINARY: case SQL_VARBINARY: case SQL_LONGVARBINARY: return DbType::Blob;
+    default: return DbType::Text;
+    }
+}
+
+// The statement's parameters, bound from the values (kept alive with the statement).
+struct OdbcParams {
+    std::vector<QString> texts;
+    std::vector<qlonglong> integers;
+    std::vector<double> doubles;
+    std::vector<SQLLEN> lengths;
+
+    void bind(SQLHSTMT st, const QVariantList& params)
+    {
+        const size_t n = size_t(params.size());
+        texts.resize(n);
+        integers.resize(n);
+        doubles.resize(n);
+        lengths.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            const QVariant& v = params.at(qsizetype(i));
+            const SQLUSMALLINT number = SQLUSMALLINT(i + 1);
+            SQLRETURN rc;
+            if (v.isNull()) {
+                lengths[i] = SQL_NULL_DATA;
+                rc = SQLBindParameter(st, number, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, 1, 0, nullptr, 0, &lengths[i]);
+            } else if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::Bool) {
+                integers[i] = v.toLongLong();
+                lengths[i] = 0;
+                rc = SQLBindParameter(st, number, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, &integers[i], 0,
+                                      &lengths[i]);
+            } else if (v.typeId() == QMetaType::Double) {
+                doubles[i] = v.toDouble();
+                lengths[i] = 0;
+                rc = SQLBindParameter(st, number, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &doubles[i], 0,
+                                      &lengths[i]);
+            } else {
+                texts[i] = v.typeId() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate)
+                           : v.typeId() == QMetaType::QDateTime ? v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                                                                : v.toString();
+                lengths[i] = SQLLEN(texts[i].size() * qsizetype(sizeof(SQLWCHAR)));
+                rc = SQLBindParameter(st, number, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR,
+                                      SQLULEN(qMax<qsizetype>(texts[i].size(), 1)), 0,
+                                      const_cast<ushort*>(texts[i].utf16()), lengths[i], &lengths[i]);
+            }
+            if (!SQL_SUCCEEDED(rc))
+                fail(SQL_HANDLE_STMT, st);
+        }
+    }
+};
+
+Handle execute(SQLHDBC dbc, const QString& sql, const QVariantList& params, OdbcParams& bound)
+{
+    Handle st = allocate(SQL_HANDLE_STMT, dbc, SQL_HANDLE_DBC);
+    if (!SQL_SUCCEEDED(SQLPrepareW(st.get(), const_cast<SQLWCHAR*>(wide(sql)), SQL_NTS)))
+        fail(SQL_HANDLE_STMT, st.get());
+    bound.bind(st.get(), params);
+    const SQLRETURN rc = SQLExecute(st.get());
+    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA)
+        fail(SQL_HANDLE_STMT, st.get());
+    return st;
+}
+
+// A cursor on a connection of its own (drivers such as SQL Server's allow
+// one pending result per connection); every value is read as text or number
+// and kept flat.
+class OdbcCursor : public DbCursor {
+public:
+    OdbcCursor(Handle dbc, const QString& sql, const QVariantList& params)
+        : m_dbc(std::move(dbc)), m_st(execute(m_dbc.get(), sql, params, m_params))
+    {
+        SQLSMALLINT n = 0;
+        SQLNumResultCols(m_st.get(), &n);
+        for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(n); ++i) {
+            DbColumn c;
+            c.name = columnText(m_st.get(), i, SQL_DESC_LABEL);
+            SQLLEN type = 0;
+            SQLColAttributeW(m_st.get(), i, SQL_DESC_CONCISE_TYPE, nullptr, 0, nullptr, &type);
+            c.type = typeOfSql(type);
+            const QString table = columnText(m_st.get(), i, SQL_DESC_BASE_TABLE_NAME);
+            if (!table.isEmpty()) {
+                const QString schema = columnText(m_st.get(), i, SQL_DESC_SCHEMA_NAME);
+                c.baseTable = (schema.isEmpty() ? QString() : QuoteIdentifier(schema) + QLatin1Char('.'))
+                              + QuoteIdentifier(table);
+                c.baseColumn = columnText(m_st.get(), i, SQL_DESC_BASE_COLUMN_NAME);
+                if (c.baseColumn.isEmpty())
+                    c.baseColumn = columnText(m_st.get(), i, SQL_DESC_NAME);
+            }
+            m_columns << c;
+        }
+    }
+
+    const QList<DbColumn>& Columns() const override { return m_columns; }
+
+    qint64 Fetch(qint64 n) override
+    {
+        qint64 got = 0;
+        while (!m_done && got < n) {
+            const SQLRETURN rc = SQLFetch(m_st.get());
+            if (rc == SQL_NO_DATA) {
+                m_done = true;
+                break;
+            }
+            if (!SQL_SUCCEEDED(rc))
+                fail(SQL_HANDLE_STMT, m_st.get());
+            for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(m_columns.size()); ++i)
+                m_values.append(read(i, m_columns.at(i - 1).type));
+            ++got;
+        }
+        return got;
+    }
+
+    QVariant Value(qint64 row, int column) const override { return m_values.at(row * m_columns.size() + column); }
+
+private:
+    QVariant read(SQLUSMALLINT column, DbType type)
+    {
+        SQLLEN indicator = 0;
+        if (type == DbType::Integer || type == DbType::Boolean) {
+            qlonglong v = 0;
+            if (!SQL_SUCCEEDED(SQLGetData(m_st.get(), column, SQL_C_SBIGINT, &v, 0, &indicator)))
+                fail(SQL_HANDLE_STMT, m_st.get());
+            if (indicator == SQL_NULL_DATA)
+                return QVariant();
+            return type == DbType::Boolean ? QVariant(v != 0) : QVariant(v);
+        }
+        if (type == DbType::Float) {
+            double v = 0;
+            if (!SQL_SUCCEEDED(SQLGetData(m_st.get(), column, SQL_C_DOUBLE, &v, 0, &indicator)))
+                fail(SQL_HANDLE_STMT, m_st.get());
+            return indicator == SQL_NULL_DATA ? QVariant() : QVariant(v);
+        }
+        // Text in pieces: a driver hands out at most the buffer at a time.
+        QString text;
+        SQLWCHAR buffer[1024];
+        while (true) {
+            const SQLRETURN rc = SQLGetData(m_st.get(), column, SQL_C_WCHAR, buffer, sizeof buffer, &indicator);
+            if (rc == SQL_NO_DATA)
+                break;
+            if (!SQL_SUCCEEDED(rc))
+                fail(SQL_HANDLE_STMT, m_st.get());
+            if (indicator == SQL_NULL_DATA)
+                return QVariant();
+            const qsizetype max = qsizetype(sizeof buffer / sizeof(SQLWCHAR)) - 1;
+            const qsizetype chars = indicator == SQL_NO_TOTAL || indicator / qsizetype(sizeof(SQLWCHAR)) > max
+                                        ? max : indicator / qsizetype(sizeof(SQLWCHAR));
+            text += wideText(buffer, chars);
+            if (rc == SQL_SUCCESS)
+                break;
+        }
+        if (type == DbType::Date)
+            return QDate::fromString(text.left(10), Qt::ISODate);
+        if (type == DbType::DateTime) {
+            const QDateTime dt = QDateTime::fromString(text.left(19).replace(QLatin1Char(' '), QLatin1Char('T')), Qt::ISODate);
+            return dt.isValid() ? QVariant(dt) : QVariant(text);
+        }
+        return text;
+    }
+
+    Handle m_dbc;
+    OdbcParams m_params;
+    Handle m_st;
+    QList<DbColumn> m_columns;
+    QList<QVariant> m_values;
+    bool m_done = false;
+};
+
 class OdbcBackend : public DbBackend {
 public:
-    OdbcBackend(Handle env, Handle dbc) : m_env(std::move(env)), m_dbc(std::move(dbc))
+    OdbcBackend(Handle env, Handle dbc, QString connection)
+        : m_env(std::move(env)), m_dbc(std::move(dbc)), m_connection(std::move(connection))
     {
         m_server = infoText(m_dbc.get(), SQL_SERVER_NAME);
         m_database = infoText(m_dbc.get(), SQL_DATABASE_NAME);
@@ -395,6 +604,50 @@ public:
     QVariant ServerName() const override { return m_server; }
     QString DefaultDatabase() const override { return m_database; }
 
+    std::unique_ptr<DbCursor> OpenCursor(const QString& sql, const QVariantList& params) override
+    {
+        return std::make_unique<OdbcCursor>(connect(m_env.get(), m_connection), sql, params);
+    }
+
+    qint64 ExecuteParams(const QString& sql, const QVariantList& params) override
+    {
+        OdbcParams bound;
+        Handle st = execute(m_dbc.get(), sql, params, bound);
+        SQLLEN rows = 0;
+        SQLRowCount(st.get(), &rows);
+        return rows;
+    }
+
+    QStringList PrimaryKey(const QString& table) override
+    {
+        // The table as the cursor named it: ["schema".]"name".
+        QStringList parts;
+        static const QRegularExpression part(QStringLiteral("\"((?:[^\"]|\"\")*)\""));
+        for (auto it = part.globalMatch(table); it.hasNext();)
+            parts << it.next().captured(1).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+        if (parts.isEmpty())
+            return {};
+        const QString name = parts.last();
+        const QString schema = parts.size() > 1 ? parts.first() : QString();
+        Handle st = allocate(SQL_HANDLE_STMT, m_dbc.get(), SQL_HANDLE_DBC);
+        if (!SQL_SUCCEEDED(SQLPrimaryKeysW(st.get(), nullptr, 0,
+                                           schema.isEmpty() ? nullptr : const_cast<SQLWCHAR*>(wide(schema)),
+                                           schema.isEmpty() ? 0 : SQL_NTS, const_cast<SQLWCHAR*>(wide(name)), SQL_NTS)))
+            return {};
+        QMap<int, QString> key;
+        while (SQL_SUCCEEDED(SQLFetch(st.get()))) {
+            SQLWCHAR column[256] = {};
+            SQLLEN length = 0;
+            SQLSMALLINT sequence = 0;
+            SQLLEN seqLength = 0;
+            SQLGetData(st.get(), 4, SQL_C_WCHAR, column, sizeof column, &length);
+            SQLGetData(st.get(), 5, SQL_C_SSHORT, &sequence, 0, &seqLength);
+            if (length > 0)
+                key.insert(sequence, wideText(column, qMin<qsizetype>(length / qsizetype(sizeof(SQLWCHAR)), 255)));
+        }
+        return key.values();
+    }
+
 private:
     // The statement a cancel reaches, for as long as it runs.
     class Running {
@@ -417,6 +670,7 @@ private:
     SQLHSTMT m_running = SQL_NULL_HSTMT;
     Handle m_env;
     Handle m_dbc;
+    QString m_connection;
     QString m_server;
     QString m_database;
 };
@@ -428,18 +682,8 @@ std::unique_ptr<DbBackend> OpenOdbc(const ConnectionParams& params, OdbcKind kin
     Handle env = allocate(SQL_HANDLE_ENV, SQL_NULL_HANDLE, SQL_HANDLE_ENV);
     SQLSetEnvAttr(env.get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     const QString connection = OdbcConnectionString(params, kind, installedDrivers(env.get()));
-    Handle dbc = allocate(SQL_HANDLE_DBC, env.get(), SQL_HANDLE_ENV);
-    SQLSetConnectAttr(dbc.get(), SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(kLoginTimeout), 0);
-    SQLSMALLINT outLength = 0;
-    const SQLRETURN rc = SQLDriverConnectW(dbc.get(), nullptr, const_cast<SQLWCHAR*>(wide(connection)), SQL_NTS,
-                                           nullptr, 0, &outLength, SQL_DRIVER_NOPROMPT);
-    if (!SQL_SUCCEEDED(rc)) {
-        const Diagnostics d = diagnosticsOf(SQL_HANDLE_DBC, dbc.get());
-        // Not connected: the handle must not be disconnected, only freed.
-        SQLFreeHandle(SQL_HANDLE_DBC, dbc.release());
-        throw EDatabaseError(d.message);
-    }
-    return std::make_unique<OdbcBackend>(std::move(env), std::move(dbc));
+    Handle dbc = connect(env.get(), connection);
+    return std::make_unique<OdbcBackend>(std::move(env), std::move(dbc), connection);
 }
 
 } // namespace platform

@@ -3,6 +3,9 @@
 #include <QCoreApplication>
 #include <QScopeGuard>
 #include <libpq-fe.h>
+#include <QDate>
+#include <QDateTime>
+#include <algorithm>
 #include <cerrno>
 #include <poll.h>
 #include <vector>
@@ -69,9 +72,212 @@ qsizetype positionOf(const PGresult* result, const QString& batch)
 }
 
 
+// The settings a connection was made with, so that a cursor can open a
+// second session of its own.
+using PgSettings = std::vector<std::pair<QByteArray, QByteArray>>;
+
+PgConnection connect(const PgSettings& settings)
+{
+    std::vector<const char*> keywords;
+    std::vector<const char*> values;
+    for (const auto& [key, value] : settings) {
+        keywords.push_back(key.constData());
+        values.push_back(value.constData());
+    }
+    keywords.push_back(nullptr);
+    values.push_back(nullptr);
+    PgConnection conn(PQconnectdbParams(keywords.data(), values.data(), 0));
+    if (!conn)
+        throw EDatabaseError(QStringLiteral("libpq kann keine Verbindung anlegen (kein Speicher)."));
+    if (PQstatus(conn.get()) != CONNECTION_OK)
+        throw EDatabaseError(trimmedText(PQerrorMessage(conn.get())));
+    PQsetNoticeProcessor(conn.get(), [](void*, const char*) {}, nullptr);
+    return conn;
+}
+
+// Type OIDs of pg_type that are not text.
+DbType typeOfOid(Oid oid)
+{
+    switch (oid) {
+    case 16: return DbType::Boolean;
+    case 20: case 21: case 23: case 26: return DbType::Integer;
+    case 700: case 701: case 1700: case 790: return DbType::Float;
+    case 1082: return DbType::Date;
+    case 1114: case 1184: return DbType::DateTime;
+    case 17: return DbType::Blob;
+    default: return DbType::Text;
+    }
+}
+
+QVariant valueOf(const PGresult* r, int row, int col, DbType type)
+{
+    if (PQgetisnull(r, row, col))
+        return QVariant();
+    const char* text = PQgetvalue(r, row, col);
+    const int length = PQgetlength(r, row, col);
+    switch (type) {
+    case DbType::Boolean: return text[0] == 't';
+    case DbType::Integer: return QByteArray::fromRawData(text, length).toLongLong();
+    case DbType::Float: return QByteArray::fromRawData(text, length).toDouble();
+    case DbType::Date: return QDate::fromString(QString::fromLatin1(text, length), Qt::ISODate);
+    case DbType::DateTime: {
+        const QString t = QString::fromLatin1(text, length).replace(QLatin1Char(' '), QLatin1Char('T'));
+        QDateTime dt = QDateTime::fromString(t, Qt::ISODateWithMs);
+        return dt.isValid() ? QVariant(dt) : QVariant(t);
+    }
+    case DbType::Blob: {
+        size_t size = 0;
+        unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &size);
+        QByteArray b(reinterpret_cast<const char*>(bytes), qsizetype(size));
+        PQfreemem(bytes);
+        return b;
+    }
+    default: return QString::fromUtf8(text, length);
+    }
+}
+
+// Parameters go as text; the server reads each by the type it needs.
+struct PgParams {
+    std::vector<QByteArray> texts;
+    std::vector<const char*> values;
+
+    explicit PgParams(const QVariantList& params)
+    {
+        texts.reserve(size_t(params.size()));
+        for (const QVariant& v : params) {
+            if (v.isNull()) {
+                texts.emplace_back();
+                continue;
+            }
+            switch (v.typeId()) {
+            case QMetaType::Double: texts.push_back(QByteArray::number(v.toDouble(), 'g', 17)); break;
+            case QMetaType::Bool: texts.push_back(v.toBool() ? "t" : "f"); break;
+            case QMetaType::QDate: texts.push_back(v.toDate().toString(Qt::ISODate).toLatin1()); break;
+            case QMetaType::QDateTime: texts.push_back(v.toDateTime().toString(Qt::ISODateWithMs).toLatin1()); break;
+            case QMetaType::QByteArray: texts.push_back("\\x" + v.toByteArray().toHex()); break;
+            default: texts.push_back(v.toString().toUtf8());
+            }
+        }
+        for (size_t i = 0; i < texts.size(); ++i)
+            values.push_back(params.at(qsizetype(i)).isNull() ? nullptr : texts[i].constData());
+    }
+};
+
+// A cursor in a read-only transaction of a session of its own: the rows
+// come in chunks (each kept as libpq's result, which is compact), and the
+// data set's own session stays free for its UPDATE, INSERT and DELETE.
+class PostgresCursor : public DbCursor {
+public:
+    PostgresCursor(PgConnection conn, const QString& sql, const QVariantList& params, PGconn* main)
+        : m_conn(std::move(conn))
+    {
+        exec("BEGIN READ ONLY");
+        PgParams p(params);
+        const QByteArray declare = "DECLARE orn_cursor NO SCROLL CURSOR FOR " + sql.toUtf8();
+        check(PgResult(PQexecParams(m_conn.get(), declare.constData(), int(p.values.size()), nullptr,
+                                    p.values.data(), nullptr, nullptr, 0)).get());
+        // The first chunk also describes the columns.
+        fetchChunk(0);
+        const PGresult* r = m_chunks.empty() ? m_description.get() : m_chunks.front().get();
+        describe(r, main);
+    }
+
+    const QList<DbColumn>& Columns() const override { return m_columns; }
+
+    qint64 Fetch(qint64 n) override
+    {
+        // The first chunk was read to describe the columns; it is handed out first.
+        while (m_rows - m_delivered < n && !m_done)
+            fetchChunk(n - (m_rows - m_delivered));
+        const qint64 got = m_rows - m_delivered;
+        m_delivered = m_rows;
+        return got;
+    }
+
+    QVariant Value(qint64 row, int column) const override
+    {
+        // The chunk holding the row: starts are ascending.
+        const auto it = std::upper_bound(m_starts.cbegin(), m_starts.cend(), row) - 1;
+        const size_t chunk = size_t(it - m_starts.cbegin());
+        return valueOf(m_chunks[chunk].get(), int(row - *it), column, m_columns.at(column).type);
+    }
+
+private:
+    void exec(const char* sql) { check(PgResult(PQexec(m_conn.get(), sql)).get()); }
+
+    void check(const PGresult* r)
+    {
+        const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+        if (status == PGRES_FATAL_ERROR || status == PGRES_BAD_RESPONSE)
+            throw EDatabaseError(messageOf(r, m_conn.get()), lossOf(r, m_conn.get()));
+    }
+
+    // Reads the next rows; n 0 reads a first chunk of a screenful or more.
+    void fetchChunk(qint64 n)
+    {
+        const qint64 count = std::clamp<qint64>(n, 200, 50000);
+        const QByteArray fetch = "FETCH FORWARD " + QByteArray::number(count) + " FROM orn_cursor";
+        PgResult r(PQexec(m_conn.get(), fetch.constData()));
+        check(r.get());
+        const int rows = PQntuples(r.get());
+        if (rows < count) {
+            m_done = true;
+        }
+        if (rows == 0) {
+            if (!m_description)
+                m_description = std::move(r);
+            return;
+        }
+        m_starts.push_back(m_rows);
+        m_rows += rows;
+        m_chunks.push_back(std::move(r));
+    }
+
+    void describe(const PGresult* r, PGconn* main)
+    {
+        QMap<Oid, QString> tables;
+        for (int i = 0; i < PQnfields(r); ++i) {
+            DbColumn c;
+            c.name = QString::fromUtf8(PQfname(r, i));
+            c.type = typeOfOid(PQftype(r, i));
+            const Oid table = PQftable(r, i);
+            const int column = PQftablecol(r, i);
+            if (table != InvalidOid && column > 0) {
+                if (!tables.contains(table))
+                    tables.insert(table, lookup(main, "SELECT $1::oid::regclass::text", {QByteArray::number(table)}));
+                c.baseTable = tables.value(table);
+                c.baseColumn = lookup(main, "SELECT attname FROM pg_attribute WHERE attrelid = $1::oid AND attnum = $2::int",
+                                      {QByteArray::number(table), QByteArray::number(column)});
+            }
+            m_columns << c;
+        }
+    }
+
+    static QString lookup(PGconn* conn, const char* sql, const std::vector<QByteArray>& args)
+    {
+        std::vector<const char*> values;
+        for (const QByteArray& a : args)
+            values.push_back(a.constData());
+        PgResult r(PQexecParams(conn, sql, int(values.size()), nullptr, values.data(), nullptr, nullptr, 0));
+        if (PQresultStatus(r.get()) != PGRES_TUPLES_OK || PQntuples(r.get()) != 1)
+            return QString();
+        return QString::fromUtf8(PQgetvalue(r.get(), 0, 0));
+    }
+
+    PgConnection m_conn;
+    QList<DbColumn> m_columns;
+    std::vector<PgResult> m_chunks;
+    std::vector<qint64> m_starts;
+    PgResult m_description;
+    qint64 m_rows = 0;
+    qint64 m_delivered = 0;
+    bool m_done = false;
+};
+
 class PostgresBackend : public DbBackend {
 public:
-    explicit PostgresBackend(PgConnection conn) : m_conn(std::move(conn)), m_cancel(PQgetCancel(m_conn.get()))
+    PostgresBackend(PgConnection conn, PgSettings settings)
+        : m_conn(std::move(conn)), m_settings(std::move(settings)), m_cancel(PQgetCancel(m_conn.get()))
     {
         // NOTICE lines would otherwise go to standard error; they are kept
         // only while a batch that collects them runs.
@@ -155,6 +361,38 @@ public:
     QVariant ServerName() const override { return m_server; }
     QString DefaultDatabase() const override { return m_database; }
 
+    QString Placeholder(int n) const override { return QLatin1Char('$') + QString::number(n); }
+
+    std::unique_ptr<DbCursor> OpenCursor(const QString& sql, const QVariantList& params) override
+    {
+        return std::make_unique<PostgresCursor>(connect(m_settings), sql, params, m_conn.get());
+    }
+
+    qint64 ExecuteParams(const QString& sql, const QVariantList& params) override
+    {
+        PgParams p(params);
+        PgResult r(PQexecParams(m_conn.get(), sql.toUtf8().constData(), int(p.values.size()), nullptr,
+                                p.values.data(), nullptr, nullptr, 0));
+        check(r.get());
+        return QByteArray(PQcmdTuples(r.get())).toLongLong();
+    }
+
+    QStringList PrimaryKey(const QString& table) override
+    {
+        const QByteArray name = table.toUtf8();
+        const char* values[] = {name.constData()};
+        PgResult r(PQexecParams(m_conn.get(),
+                                "SELECT a.attname FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid "
+                                "AND a.attnum = ANY(i.indkey) WHERE i.indrelid = $1::regclass AND i.indisprimary "
+                                "ORDER BY array_position(i.indkey, a.attnum)",
+                                1, nullptr, values, nullptr, nullptr, 0));
+        check(r.get());
+        QStringList key;
+        for (int i = 0; i < PQntuples(r.get()); ++i)
+            key << QString::fromUtf8(PQgetvalue(r.get(), i, 0));
+        return key;
+    }
+
 private:
     // "NOTICE: ..." with the server's severity word (in its language).
     static void notice(void* self, const PGresult* result)
@@ -197,6 +435,7 @@ private:
     }
 
     PgConnection m_conn;
+    PgSettings m_settings;
     std::unique_ptr<PGcancel, PgFreeCancel> m_cancel;
     ServerMessages* m_messages = nullptr;   // while a batch that collects runs
     QString m_server;
@@ -237,22 +476,12 @@ std::vector<std::pair<const char*, QByteArray>> PostgresSettings(const Connectio
 
 std::unique_ptr<DbBackend> OpenPostgres(const ConnectionParams& params)
 {
-    const std::vector<std::pair<const char*, QByteArray>> settings = PostgresSettings(params);
-    std::vector<const char*> keywords;
-    std::vector<const char*> values;
-    for (const auto& [key, value] : settings) {
-        keywords.push_back(key);
-        values.push_back(value.constData());
+    PgSettings used;
+    for (const auto& [key, value] : PostgresSettings(params)) {
+        used.emplace_back(QByteArray(key), value);
     }
-    keywords.push_back(nullptr);
-    values.push_back(nullptr);
-
-    PgConnection conn(PQconnectdbParams(keywords.data(), values.data(), 0));
-    if (!conn)
-        throw EDatabaseError(QStringLiteral("libpq kann keine Verbindung anlegen (kein Speicher)."));
-    if (PQstatus(conn.get()) != CONNECTION_OK)
-        throw EDatabaseError(trimmedText(PQerrorMessage(conn.get())));
-    return std::make_unique<PostgresBackend>(std::move(conn));
+    PgConnection conn = connect(used);
+    return std::make_unique<PostgresBackend>(std::move(conn), std::move(used));
 }
 
 } // namespace platform

@@ -30,6 +30,135 @@ QString databasePath(const QString& dataSource, const QString& baseFolder)
     return QDir::cleanPath(path);
 }
 
+DbType typeOfDeclaration(const char* declared)
+{
+    const QByteArray d = QByteArray(declared ? declared : "").toUpper();
+    if (d.contains("INT"))
+        return DbType::Integer;
+    if (d.contains("BOOL"))
+        return DbType::Boolean;
+    if (d.contains("DATETIME") || d.contains("TIMESTAMP"))
+        return DbType::DateTime;
+    if (d.contains("DATE"))
+        return DbType::Date;
+    if (d.contains("REAL") || d.contains("FLOA") || d.contains("DOUB") || d.contains("NUM") || d.contains("DEC")
+        || d.contains("MONEY"))
+        return DbType::Float;
+    if (d.contains("BLOB"))
+        return DbType::Blob;
+    return DbType::Text;
+}
+
+QVariant columnValue(sqlite3_stmt* st, int i)
+{
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_INTEGER:
+        return qlonglong(sqlite3_column_int64(st, i));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(st, i);
+    case SQLITE_TEXT:
+        return QString::fromUtf16(static_cast<const char16_t*>(sqlite3_column_text16(st, i)),
+                                  sqlite3_column_bytes16(st, i) / 2);
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i));
+    default:
+        return QVariant();
+    }
+}
+
+void bindValue(sqlite3* db, sqlite3_stmt* st, int i, const QVariant& v)
+{
+    int rc = SQLITE_OK;
+    switch (v.isNull() ? QMetaType::UnknownType : v.typeId()) {
+    case QMetaType::UnknownType:
+        rc = sqlite3_bind_null(st, i);
+        break;
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+        rc = sqlite3_bind_int64(st, i, v.toLongLong());
+        break;
+    case QMetaType::Double:
+        rc = sqlite3_bind_double(st, i, v.toDouble());
+        break;
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        rc = sqlite3_bind_blob64(st, i, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    case QMetaType::QDate:
+        rc = sqlite3_bind_text16(st, i, v.toDate().toString(Qt::ISODate).utf16(), -1, SQLITE_TRANSIENT);
+        break;
+    case QMetaType::QDateTime:
+        rc = sqlite3_bind_text16(st, i, v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).utf16(), -1,
+                                 SQLITE_TRANSIENT);
+        break;
+    default: {
+        const QString text = v.toString();
+        rc = sqlite3_bind_text16(st, i, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
+    }
+    }
+    if (rc != SQLITE_OK)
+        throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
+// Rows are stepped as they are asked for; the values read are kept flat.
+class SqliteCursor : public DbCursor {
+public:
+    SqliteCursor(sqlite3* db, SqliteStatement st) : m_db(db), m_st(std::move(st))
+    {
+        const int n = sqlite3_column_count(m_st.get());
+        for (int i = 0; i < n; ++i) {
+            DbColumn c;
+            c.name = QString::fromUtf8(sqlite3_column_name(m_st.get(), i));
+            c.type = typeOfDeclaration(sqlite3_column_decltype(m_st.get(), i));
+            if (const char* table = sqlite3_column_table_name(m_st.get(), i)) {
+                const char* schema = sqlite3_column_database_name(m_st.get(), i);
+                c.baseTable = (schema && qstrcmp(schema, "main") != 0
+                                   ? QuoteIdentifier(QString::fromUtf8(schema)) + QLatin1Char('.') : QString())
+                              + QuoteIdentifier(QString::fromUtf8(table));
+                c.baseColumn = QString::fromUtf8(sqlite3_column_origin_name(m_st.get(), i));
+            }
+            m_columns << c;
+        }
+    }
+
+    const QList<DbColumn>& Columns() const override { return m_columns; }
+
+    qint64 Fetch(qint64 n) override
+    {
+        qint64 got = 0;
+        const int width = int(m_columns.size());
+        while (!m_done && got < n) {
+            const int rc = sqlite3_step(m_st.get());
+            if (rc == SQLITE_DONE) {
+                m_done = true;
+                m_st.reset();
+                break;
+            }
+            if (rc != SQLITE_ROW)
+                throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db)));
+            for (int i = 0; i < width; ++i)
+                m_values.append(columnValue(m_st.get(), i));
+            ++got;
+        }
+        return got;
+    }
+
+    QVariant Value(qint64 row, int column) const override
+    {
+        return m_values.at(row * m_columns.size() + column);
+    }
+
+private:
+    sqlite3* m_db;
+    SqliteStatement m_st;
+    QList<DbColumn> m_columns;
+    QList<QVariant> m_values;
+    bool m_done = false;
+};
+
 class SqliteBackend : public DbBackend {
 public:
     SqliteBackend(SqliteDb db, QString database) : m_db(std::move(db)), m_database(std::move(database)) {}
@@ -86,7 +215,66 @@ public:
     QVariant ServerName() const override { return QVariant(); }
     QString DefaultDatabase() const override { return m_database; }
 
+    std::unique_ptr<DbCursor> OpenCursor(const QString& sql, const QVariantList& params) override
+    {
+        sqlite3_progress_handler(m_db.get(), 0, nullptr, nullptr);
+        return std::make_unique<SqliteCursor>(m_db.get(), prepare(sql, params));
+    }
+
+    qint64 ExecuteParams(const QString& sql, const QVariantList& params) override
+    {
+        sqlite3_progress_handler(m_db.get(), 0, nullptr, nullptr);
+        m_deadline = -1;
+        SqliteStatement st = prepare(sql, params);
+        int rc;
+        while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+        }
+        if (rc != SQLITE_DONE)
+            fail(rc, QByteArray(), nullptr);
+        return sqlite3_changes64(m_db.get());
+    }
+
+    QStringList PrimaryKey(const QString& table) override
+    {
+        // table_info numbers the key's columns from 1 in the key's order.
+        SqliteStatement st = prepare(QStringLiteral("SELECT name, pk FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk"),
+                                     {unquoted(table)});
+        QStringList key;
+        while (sqlite3_step(st.get()) == SQLITE_ROW)
+            key << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
+        return key;
+    }
+
+    QVariant LastInsertId() override { return qlonglong(sqlite3_last_insert_rowid(m_db.get())); }
+
 private:
+    // The plain name of a table given as QuoteIdentifier made it (a schema
+    // other than main is left out: table_info looks in every schema).
+    static QString unquoted(const QString& table)
+    {
+        QString name = table.section(QStringLiteral("\".\""), -1);
+        if (name.startsWith(QLatin1Char('"')))
+            name.remove(0, 1);
+        if (name.endsWith(QLatin1Char('"')))
+            name.chop(1);
+        return name.replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    }
+
+    SqliteStatement prepare(const QString& sql, const QVariantList& params)
+    {
+        sqlite3_stmt* raw = nullptr;
+        const QByteArray text = sql.toUtf8();
+        const int rc = sqlite3_prepare_v2(m_db.get(), text.constData(), int(text.size()), &raw, nullptr);
+        SqliteStatement st(raw);
+        if (rc != SQLITE_OK)
+            fail(rc, QByteArray(), nullptr);
+        if (!st)
+            throw EDatabaseError(QStringLiteral("Die Abfrage enthält keine Anweisung."));
+        for (int i = 0; i < params.size(); ++i)
+            bindValue(m_db.get(), st.get(), i + 1, params.at(i));
+        return st;
+    }
+
     static int progress(void* self)
     {
         auto* me = static_cast<SqliteBackend*>(self);

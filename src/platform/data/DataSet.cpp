@@ -259,10 +259,27 @@ void TDataSet::resetRows()
     m_insertAt = -1;
 }
 
-void TDataSet::ReloadRows()
+void TDataSet::reopenSource()
 {
+    DoClose();
+    // The same columns keep their field objects, which views and callers hold.
+    std::vector<std::unique_ptr<TField>> old = std::move(m_fields);
+    m_fields.clear();
+    try {
+        DoOpen();
+    } catch (...) {
+        Close();
+        throw;
+    }
+    bool same = old.size() == m_fields.size();
+    for (size_t i = 0; same && i < old.size(); ++i)
+        same = old[i]->FieldName() == m_fields[i]->FieldName() && old[i]->DataType() == m_fields[i]->DataType();
+    if (same)
+        m_fields = std::move(old);
     resetRows();
     ensureLoaded(0);
+    if (!same)
+        dataEvent(Event::LayoutChange);
 }
 
 void TDataSet::checkActive() const
@@ -611,9 +628,7 @@ void TDataSet::Refresh()
 {
     checkBrowseMode();
     const qint64 position = m_current;
-    DoClose();
-    DoOpen();
-    ReloadRows();
+    reopenSource();
     ensureLoaded(position);
     m_current = m_order.empty() ? -1 : std::min(position, qint64(m_order.size()) - 1);
     m_bof = m_current <= 0;
@@ -625,9 +640,7 @@ void TDataSet::MasterChanged()
 {
     if (isEditing(m_state))
         Cancel();
-    DoClose();
-    DoOpen();
-    ReloadRows();
+    reopenSource();
     m_current = m_order.empty() ? -1 : 0;
     m_bof = true;
     m_eof = m_order.empty();

@@ -192,8 +192,6 @@ protected:
 
     void AddField(const QString& name, TFieldType type);
     void ClearFields();
-    // Rebuilds the rows after the source changed (used by Refresh).
-    void ReloadRows();
 
 private:
     friend class TField;
@@ -210,6 +208,7 @@ private:
     void setState(TDataSetState state);
     void dataEvent(Event event, const TField* field = nullptr);
     void resetRows();
+    void reopenSource();
     void setFieldValue(int field, const QVariant& value);
 
     TDataSetState m_state = TDataSetState::dsInactive;
