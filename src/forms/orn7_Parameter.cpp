@@ -1,4 +1,5 @@
 #include "forms/orn7_Parameter.h"
+#include "controls/browse/orn7_BrowserPanel.h"
 #include "controls/edit/kelButtonEdit.h"
 #include "controls/edit/orn7_KeyComboPanel.h"
 #include "forms/Kel_ini.h"
@@ -8,6 +9,7 @@
 #include "platform/forms/Components.h"
 #include "platform/forms/DateEdit.h"
 #include "platform/forms/Frame.h"
+#include "platform/data/grid/DBGrid.h"
 #include "platform/forms/RadioGroup.h"
 #include <QCheckBox>
 #include <QComboBox>
@@ -336,6 +338,37 @@ void LoadToolBar(const Walk& w, QToolBar* bar)
         LoadChecked(w, button);
 }
 
+// The grid's columns (SpaltenSpeichern) into the file and section given;
+// iniPath names the file the layout file goes beside.
+void WriteGridColumns(TIniFile& file, const QString& section, const QString& iniPath, const QString& prefix,
+                      platform::TDBGrid* grid)
+{
+    const QString name = grid->objectName();
+    if (grid->ColumnCount() > 1) {
+        const QFileInfo ini(iniPath);
+        const QString layout = ini.completeBaseName() + QLatin1Char('_') + prefix + QLatin1Char('_')
+                               + (name.isEmpty() ? QStringLiteral("grid") : name) + QStringLiteral(".dat");
+        grid->SaveColumnsToFile(ini.dir().filePath(layout));
+    }
+    if (section.isEmpty())
+        return;
+    const QString stem = prefix + QLatin1Char('_') + name;
+    for (int i = 0; i < grid->ColumnCount(); ++i) {
+        const QString number = orn7_str::IntToStr2(i);
+        file.WriteInteger(section, stem + QStringLiteral("_Width_") + number, grid->Column(i).Width);
+        file.WriteString(section, stem + QStringLiteral("_Visible_") + number,
+                         orn7_str::BoolToJaNein(grid->Column(i).Visible));
+    }
+}
+
+// The browser panel keeps its grid's layout and never restores it.
+void SaveBrowserPanel(const Walk& w, TornBrowserPanel* panel)
+{
+    WriteGridColumns(w.file, w.section, w.file.FileName(), QString(), panel->Grid());
+}
+
+void LoadNothing(const Walk&, QObject*) {}
+
 // The control table in walk order. A component gets every row that handles
 // it, in this order. The library's own controls take the places marked below,
 // and their rows go there when those controls join the build.
@@ -357,8 +390,8 @@ constexpr ControlRow kControlRows[] = {
     RowOf<kelButtonEdit::TkelDirectoryEdit, SaveText, LoadText>(),
     RowOf<kelButtonEdit::TkelFileEdit, SaveText, LoadFileEdit>(),
     RowOf<QSpinBox, SaveSpin, LoadSpin>(),
-    // Place of the library's period button, check group box and browser
-    // panel (grid columns through SpaltenSpeichern), in this order.
+    // Place of the library's period button and check group box, in this order.
+    RowOf<TornBrowserPanel, SaveBrowserPanel, LoadNothing>(),
     RowOf<QCheckBox, SaveChecked, LoadChecked>(),
     RowOf<QRadioButton, SaveChecked, LoadChecked>(),
     RowOf<QToolButton, SaveChecked, LoadChecked>(),
@@ -589,4 +622,13 @@ void TornParameter::JaNeinSchreiben(const QString& section, const QString& key, 
 void TornParameter::JaNeinSchreiben(const QString& key, bool value)
 {
     JaNeinSchreiben(OwnerClassName(platform::Owner(this)), key, value);
+}
+
+void TornParameter::SpaltenSpeichern(const QString& prefix, platform::TDBGrid* grid)
+{
+    if (!grid)
+        return;
+    const OperationFile file(DateiName);
+    const platform::TIniFileUpdate group(*file);
+    WriteGridColumns(*file, OwnerClassName(platform::Owner(this)), file->FileName(), prefix, grid);
 }

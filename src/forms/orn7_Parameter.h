@@ -36,6 +36,7 @@
 
 namespace platform {
 class TIniFile;
+class TDBGrid;
 }
 
 class TornParameter : public QObject {
@@ -88,8 +89,13 @@ public:
     // "Ja" or "Nein".
     void JaNeinSchreiben(const QString& section, const QString& key, bool value);
     void JaNeinSchreiben(const QString& key, bool value);
-    // SpaltenSpeichern (a data grid's column widths and visibility, plus its
-    // layout file) joins these writers together with the data grid.
+    // A data grid's columns: with more than one column the whole collection
+    // goes to the layout file beside the store's file (its folder, its base
+    // name, "_", prefix, "_", the grid's name or "grid", ".dat"); then each
+    // column i writes prefix "_" grid name "_Width_" i and "_Visible_" i
+    // (i with at least two digits, "Ja"/"Nein") into the owner's section.
+    // Nothing reads the layout file back.
+    void SpaltenSpeichern(const QString& prefix, platform::TDBGrid* grid);
 
 protected:
     // Called for every selected component after its rows have been applied,

@@ -558,7 +558,8 @@ void TDataSet::Post()
         BeforePost(this);
     // The write comes first: when it fails, the state, the buffer and the
     // order stay exactly as the user left them.
-    if (m_state == TDataSetState::dsEdit) {
+    const bool inserted = m_state == TDataSetState::dsInsert;
+    if (!inserted) {
         const qint64 id = m_order[size_t(m_current)];
         const QVariantList old = recordValues(id);
         if (m_modified && old != m_buffer)
@@ -576,7 +577,8 @@ void TDataSet::Post()
     }
     m_buffer.clear();
     m_modified = false;
-    m_bof = m_eof = false;
+    if (inserted)
+        m_bof = m_eof = false;
     setState(TDataSetState::dsBrowse);
     dataEvent(Event::DataSetChange);
     if (AfterPost)
@@ -596,7 +598,9 @@ void TDataSet::Cancel()
     }
     m_buffer.clear();
     m_modified = false;
-    m_bof = m_eof = m_order.empty();
+    // An edit leaves the position, and so BOF and EOF, as they were.
+    if (m_state == TDataSetState::dsInsert || m_order.empty())
+        m_bof = m_eof = m_order.empty();
     setState(TDataSetState::dsBrowse);
     dataEvent(Event::DataSetChange);
 }
