@@ -71,8 +71,8 @@ TField::TField(TDataSet* dataSet, int index, QString name, TFieldType type)
 
 QVariant TField::Value() const
 {
-    const qint64 current = m_dataSet->CurrentIndex();
-    return current < 0 ? QVariant() : m_dataSet->ValueAt(current, m_index);
+    const qint64 active = m_dataSet->ActiveIndex();
+    return active < 0 ? QVariant() : m_dataSet->ValueAt(active, m_index);
 }
 
 void TField::SetValue(const QVariant& value)

@@ -157,6 +157,12 @@ public:
     QVariant ValueAt(qint64 index, int field) const;
     // The 0-based position of the current record; -1 when there is none.
     qint64 CurrentIndex() const { return m_current; }
+    // While a view draws a record, the fields read that record, as the VCL
+    // grid makes the drawn row its link's active record (so a colour event
+    // can look at the row it colours); -1 goes back to the current record.
+    void SetDisplayRecord(qint64 index) { m_display = index; }
+    // The record the fields read: the one being drawn, else the current one.
+    qint64 ActiveIndex() const { return m_display >= 0 ? m_display : m_current; }
     // The record number of an index as a bookmark, for multi-select.
     TBookmark BookmarkAt(qint64 index) const;
     qint64 IndexOfBookmark(TBookmark bookmark) const;
@@ -220,6 +226,7 @@ private:
     bool m_allLoaded = false;
     bool m_cursorOpen = false;                   // the source delivers rows
     qint64 m_current = -1;
+    qint64 m_display = -1;
     bool m_bof = true;
     bool m_eof = true;
     QVariantList m_buffer;                       // the edit buffer

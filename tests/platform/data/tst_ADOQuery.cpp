@@ -57,6 +57,22 @@ class tst_ADOQuery : public QObject {
                          "INSERT INTO lager SELECT i, 'Ort ' || i, i * 10 FROM n"_s.arg(rows));
     }
 
+    struct Opened {
+        std::unique_ptr<TADOConnection> con;
+        std::unique_ptr<TADOQuery> query;
+    };
+
+    // The backend's connection with a table "lager" of rows rows, and a query open on sql.
+    Opened openLager(const QString& backend, int rows, const QString& sql)
+    {
+        Opened o{connect(backend), std::make_unique<TADOQuery>()};
+        createLager(*o.con, rows);
+        o.query->SetConnection(o.con.get());
+        o.query->SQL = sql;
+        o.query->Open();
+        return o;
+    }
+
     static void backends()
     {
         QTest::addColumn<QString>("backend");
@@ -73,12 +89,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, backend);
         if (skip(backend)) QSKIP("no PostgreSQL server");
-        auto con = connect(backend);
-        createLager(*con, 3000);
-        TADOQuery q;
-        q.SetConnection(con.get());
-        q.SQL = u"SELECT * FROM lager ORDER BY nr"_s;
-        q.Open();
+        Opened o = openLager(backend, 3000, u"SELECT * FROM lager ORDER BY nr"_s);
+        TADOConnection* con = o.con.get();
+        TADOQuery& q = *o.query;
         QVERIFY(q.LoadedCount() < 3000);
         QCOMPARE(q.Field(1)->AsString(), u"Ort 1"_s);
         QCOMPARE(q.FieldByName(u"MENGE"_s)->Value().toInt(), 10);
@@ -99,12 +112,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, backend);
         if (skip(backend)) QSKIP("no PostgreSQL server");
-        auto con = connect(backend);
-        createLager(*con, 3);
-        TADOQuery q;
-        q.SetConnection(con.get());
-        q.SQL = u"SELECT nr, ort, menge FROM lager ORDER BY nr"_s;
-        q.Open();
+        Opened o = openLager(backend, 3, u"SELECT nr, ort, menge FROM lager ORDER BY nr"_s);
+        TADOConnection* con = o.con.get();
+        TADOQuery& q = *o.query;
 
         q.Next();
         q.Edit();
@@ -152,12 +162,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, backend);
         if (skip(backend)) QSKIP("no PostgreSQL server");
-        auto con = connect(backend);
-        createLager(*con, 2);
-        TADOQuery q;
-        q.SetConnection(con.get());
-        q.SQL = u"SELECT * FROM lager ORDER BY nr"_s;
-        q.Open();
+        Opened o = openLager(backend, 2, u"SELECT * FROM lager ORDER BY nr"_s);
+        TADOConnection* con = o.con.get();
+        TADOQuery& q = *o.query;
         q.Edit();
         q.Field(1)->SetValue(u"Ort 2"_s);
         q.Field(2)->SetValue(qlonglong(5));
@@ -187,12 +194,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, backend);
         if (skip(backend)) QSKIP("no PostgreSQL server");
-        auto con = connect(backend);
-        createLager(*con, 2);
-        TADOQuery q;
-        q.SetConnection(con.get());
-        q.SQL = u"SELECT * FROM lager ORDER BY nr"_s;
-        q.Open();
+        Opened o = openLager(backend, 2, u"SELECT * FROM lager ORDER BY nr"_s);
+        TADOConnection* con = o.con.get();
+        TADOQuery& q = *o.query;
         q.Last();
         execute(*con, u"UPDATE lager SET menge = 77 WHERE nr = 1"_s);
         execute(*con, u"DELETE FROM lager WHERE nr = 2"_s);

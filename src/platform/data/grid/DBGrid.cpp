@@ -218,10 +218,14 @@ public:
         painter->save();
         painter->setFont(option.font);
         TColumn* column = index.column() < m_grid->ColumnCount() ? &m_grid->Column(index.column()) : nullptr;
+        if (ds)
+            ds->SetDisplayRecord(index.row());
         if (m_grid->DefaultDrawing)
             m_grid->DefaultDrawColumnCell(option.rect, index.column(), column, state);
         if (m_grid->OnDrawColumnCell)
             m_grid->OnDrawColumnCell(m_grid, option.rect, index.column(), column, state);
+        if (ds)
+            ds->SetDisplayRecord(-1);
         // Lines by the options, drawn by us so that each kind can be off.
         painter->setPen(pal.color(QPalette::Mid));
         if (m_grid->HasOption(dgColLines))
@@ -456,11 +460,7 @@ void TDBGrid::DefaultDrawColumnCell(const QRect& rect, int dataCol, TColumn* col
     TDataSet* ds = m_model->set();
     if (!f || !ds || !m_canvas.Painter)
         return;
-    // The row being drawn: the painter's rect tells it.
-    const int row = rowAt(rect.center().y());
-    if (row < 0)
-        return;
-    const QString text = f->TextOf(ds->ValueAt(row, f->Index()));
+    const QString text = f->DisplayText();
     const QFontMetrics fm = m_canvas.Painter->fontMetrics();
     const int y = rect.top() + (rect.height() - fm.height()) / 2;
     const int x = isNumeric(f->DataType()) ? rect.right() - 2 - fm.horizontalAdvance(text) : rect.left() + 2;

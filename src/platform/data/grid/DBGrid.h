@@ -31,7 +31,8 @@
 // Drawing: each data cell is drawn by DefaultDrawColumnCell (when
 // DefaultDrawing) and then by OnDrawColumnCell when assigned; both draw with
 // Canvas(), whose brush and font colours start as the cell's colours
-// (highlight for a selected or focused cell, else Color()).
+// (highlight for a selected or focused cell, else Color()); meanwhile the
+// set's fields read the record of the cell being drawn.
 // Events: OnDblClick, OnKeyDown (Qt key code, may be set to 0 to swallow the
 // key), OnKeyPress (the typed character, may be set to 0).
 //

@@ -155,10 +155,13 @@ private Q_SLOTS:
     {
         Fixture f;
         QList<TGridDrawState> states;
+        QSet<int> rows;
         f.grid.OnDrawColumnCell = [&](QObject* sender, const QRect& rect, int dataCol, TColumn* column, TGridDrawState state) {
             QCOMPARE(sender, &f.grid);
             QVERIFY(column);
             states << state;
+            // The fields read the record being drawn.
+            rows << f.ds.Field(0)->Value().toInt();
             if (!(state & (gdSelected | gdFocused))) {
                 f.grid.Canvas()->Brush.Color = QColor(255, 255, 0);
                 f.grid.Canvas()->Font.Color = Qt::black;
@@ -168,6 +171,8 @@ private Q_SLOTS:
         const QImage image = f.grid.viewport()->grab().toImage();
         QVERIFY(!states.isEmpty());
         QVERIFY(states.contains(0));
+        QCOMPARE(rows, (QSet<int>{1, 2, 3, 4, 5}));
+        QCOMPARE(f.ds.Field(0)->Value().toInt(), 1);
         const QPoint corner = f.grid.visualRect(f.grid.model()->index(2, 1)).topLeft() + QPoint(3, 3);
         QCOMPARE(image.pixelColor(corner), QColor(255, 255, 0));
     }
