@@ -2,6 +2,7 @@
 #include "controls/browse/orn7_BrowserPanel.h"
 #include "controls/edit/kelButtonEdit.h"
 #include "controls/edit/orn7_KeyComboPanel.h"
+#include "controls/period/orn7_DatumButton.h"
 #include "forms/Kel_ini.h"
 #include "lib/gui/kel_tools.h"
 #include "lib/orn7_str.h"
@@ -272,6 +273,25 @@ void LoadSpin(const Walk& w, QSpinBox* edit)
     edit->setValue(w.file.ReadInteger(w.section, edit->objectName(), edit->value()));
 }
 
+// The mode after the date on save and before it on load: writing the mode
+// moves to today's period, the date then selects the saved one. A rolling
+// window comes back as the window that was saved (SetDatumAsRead).
+void SaveDatumButton(const Walk& w, TornDatumButton* button)
+{
+    w.file.WriteDate(w.section, button->objectName(), button->Datum());
+    w.file.WriteInteger(w.section, button->objectName() + QStringLiteral("_AnzeigeModus"), int(button->AnzeigeModus()));
+}
+
+void LoadDatumButton(const Walk& w, TornDatumButton* button)
+{
+    const int modus = w.file.ReadInteger(w.section, button->objectName() + QStringLiteral("_AnzeigeModus"),
+                                         int(button->AnzeigeModus()));
+    // A number that names no mode leaves the mode as it is.
+    if (modus >= 0 && modus < kDatumButtonModusCount)
+        button->SetAnzeigeModus(TornDatumButtonModus(modus));
+    button->SetDatumAsRead(w.file.ReadDate(w.section, button->objectName(), button->Datum()));
+}
+
 void SaveChecked(const Walk& w, QAbstractButton* button)
 {
     w.file.WriteBool(w.section, button->objectName(), button->isChecked());
@@ -390,7 +410,8 @@ constexpr ControlRow kControlRows[] = {
     RowOf<kelButtonEdit::TkelDirectoryEdit, SaveText, LoadText>(),
     RowOf<kelButtonEdit::TkelFileEdit, SaveText, LoadFileEdit>(),
     RowOf<QSpinBox, SaveSpin, LoadSpin>(),
-    // Place of the library's period button and check group box, in this order.
+    RowOf<TornDatumButton, SaveDatumButton, LoadDatumButton>(),
+    // Place of the library's check group box.
     RowOf<TornBrowserPanel, SaveBrowserPanel, LoadNothing>(),
     RowOf<QCheckBox, SaveChecked, LoadChecked>(),
     RowOf<QRadioButton, SaveChecked, LoadChecked>(),
