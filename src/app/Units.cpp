@@ -3,6 +3,7 @@
 #include "forms/KelForm.h"
 #include "forms/Kel_ini.h"
 #include "forms/kel_SHFolder.h"
+#include "controls/period/orn7_EingabeVonBis.h"
 #include "db/orn9_ado.h"
 #include "lib/gui/kel_tools.h"
 #include "lib/orn7_date.h"
@@ -32,6 +33,7 @@ void FinalizeUnits()
         return;
     initialized = false;
     orn9_ado::Finalize();        // forgets the last batch text
+    orn7_EingabeVonBis::Finalize(); // the from-to dialog, unless the application took it along
     Kel_ini::Finalize();         // releases the shared settings file object
     KelForm::Finalize();
     cxkelDBDateEdit::Finalize();

@@ -106,10 +106,7 @@ Tam_Main::Tam_Main(QWidget* parent)
 {
     setObjectName(QStringLiteral("am_Main"));
     setWindowTitle(QStringLiteral("am_Main"));
-    QFont tahoma(QStringLiteral("Tahoma"));
-    tahoma.setStyleHint(QFont::SansSerif);
-    tahoma.setPixelSize(11);
-    setFont(tahoma);
+    SetDesignFont();
     resize(793, 282);
     move(0, 0);
 

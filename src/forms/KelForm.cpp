@@ -1,6 +1,7 @@
 #include "forms/KelForm.h"
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFont>
 #include <QList>
 #include <QPushButton>
 #include <QScreen>
@@ -45,6 +46,14 @@ void TKelForm::Loaded()
     platform::TForm::Loaded();
     if (MainFormSize)
         SizeLikeMainForm();
+}
+
+void TKelForm::SetDesignFont()
+{
+    QFont tahoma(QStringLiteral("Tahoma"));
+    tahoma.setStyleHint(QFont::SansSerif);
+    tahoma.setPixelSize(11);
+    setFont(tahoma);
 }
 
 void TKelForm::SizeLikeMainForm()

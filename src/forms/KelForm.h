@@ -28,6 +28,10 @@ public:
     // Read when the form is first shown: size a secondary window like the main one.
     bool MainFormSize = false;
 
+    // The font the windows are designed with: Tahoma 11 pixels high, a
+    // sans-serif where Tahoma is missing.
+    void SetDesignFont();
+
     // On a desktop wider than 800 pixels the main form's placement, else
     // maximized; nothing for the main form itself or before there is one.
     void SizeLikeMainForm();

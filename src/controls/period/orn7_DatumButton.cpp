@@ -140,7 +140,8 @@ void TornDatumButton::CreateMenu()
         QAction* item = m_menu->addAction(QString::fromUtf8(entry.caption));
         item->setCheckable(true);
         const M modus = entry.modus;
-        connect(item, &QAction::triggered, this, [this, modus] { MenuItemClicked(modus); });
+        // Queued: the menu is gone before a chosen item opens the dialog.
+        connect(item, &QAction::triggered, this, [this, modus] { MenuItemClicked(modus); }, Qt::QueuedConnection);
         m_items[Ordinal(modus)] = item;
     }
 }

@@ -12,12 +12,12 @@
 // muss ein gültiger Zeitraum eingegeben werden."; in both cases the dialog
 // stays open with what was typed. A date still being typed when F2 is pressed
 // is confirmed first; a text that is no date is reported by the edit itself
-// and the dialog stays open. "Abbruch", Escape and the close box always close,
+// and the dialog stays open. "Abbruch" and the close box always close,
 // without a check, and leave the caller's dates alone.
 //
 // The program holds one instance (GetEingabeVonBis): created on first use with
-// the application as owner, created anew after it was destroyed, and freed at
-// program end (Finalize).
+// the application as owner, created anew after it was destroyed, and freed
+// with the application or by Finalize, whichever comes first.
 #include "forms/KelForm.h"
 #include "platform/DateTime.h"
 
@@ -57,7 +57,15 @@ private:
     void ax_CancelExecute(QObject* Sender);
     void KelFormActivate(QObject* Sender);
     void KelFormCloseQuery(QObject* Sender, bool& CanClose);
-    void PlaceAtPointer();
+    // The top-left corner at the point, within the point's screen.
+    void PlaceAt(const QPoint& point);
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    // Where Execute found the pointer: the frame is known only once shown.
+    QPoint m_pointer;
 };
 
 // The program's one dialog, created when there is none.

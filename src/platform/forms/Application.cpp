@@ -2,9 +2,11 @@
 #include "platform/Exception.h"
 #include "platform/ProgramEnd.h"
 #include "platform/Services.h"
+#include "platform/forms/Components.h"
 #include "platform/forms/Form.h"
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPointer>
 #include <QTranslator>
 
 namespace platform {
@@ -24,6 +26,14 @@ TApplication::TApplication(int& argc, char** argv)
 TApplication::~TApplication()
 {
     setMainForm(nullptr);
+    // The components the application owns (a program-wide dialog) go while
+    // it is still the application: a window cannot outlive it.
+    QList<QPointer<QObject>> owned;
+    for (QObject* c : Components(this))
+        owned.prepend(c);
+    // One may take another with it; what is gone is skipped.
+    for (const QPointer<QObject>& c : std::as_const(owned))
+        delete c.data();
 }
 
 TForm* TApplication::MainForm() const

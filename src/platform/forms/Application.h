@@ -5,6 +5,8 @@
 // message, and the loop goes on; a program-end request (ProgramEnd.h) ends
 // the loop with its exit code instead. Qt's own texts (dialogs, key names)
 // come in German from Qt's translations (Debian: qt6-translations-l10n).
+// The components it owns (platform::SetOwner) are released when it ends,
+// last created first.
 #include <QApplication>
 
 namespace platform {

@@ -1,6 +1,7 @@
 #include "controls/period/orn7_DatumButton.h"
 
 #include "CapturingServices.h"
+#include "DialogSteps.h"
 #include "lib/orn7_date.h"
 #include "platform/CommandLine.h"
 #include "platform/FormatSettings.h"
@@ -63,7 +64,16 @@ struct Host {
         if (show) {
             window.show();
             QVERIFY(QTest::qWaitForWindowExposed(&window));
+            activate();
         }
+    }
+
+    // The window the user comes back to after a dialog; the offscreen
+    // platform does not hand the focus back by itself.
+    void activate()
+    {
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
     }
 
     void click(QPushButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
@@ -89,6 +99,8 @@ struct Host {
         QVERIFY2(item && item->isVisible(), qPrintable(caption));
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
         QTRY_VERIFY(!menu->isVisible());
+        // The item acts once the menu is gone.
+        QCoreApplication::processEvents();
     }
 
     void offerAll()
@@ -144,6 +156,9 @@ private Q_SLOTS:
     void layoutOnResize();
     void restoreAsRead_data();
     void restoreAsRead();
+    void freePeriodFromMenu();
+    void freePeriodFromMenuCancelled();
+    void freePeriodMiddleButton();
 
 private:
     std::optional<ScopedFormatSettings> m_format;
@@ -162,6 +177,7 @@ void tst_orn7_DatumButton::initTestCase()
 
 void tst_orn7_DatumButton::cleanupTestCase()
 {
+    orn7_EingabeVonBis::Finalize();
     m_format.reset();
     SetCommandLine({});
     orn7_date::Initialize();
@@ -678,6 +694,106 @@ void tst_orn7_DatumButton::restoreAsRead()
     QCOMPARE(b.Datum(), read);
     QCOMPARE(b.Von(), von);
     QCOMPARE(b.Bis(), bis);
+}
+
+// Confirmed, the free period shows the dialog's dates; the mode and then the
+// date are written, so the event comes twice.
+void tst_orn7_DatumButton::freePeriodFromMenu()
+{
+    CapturingServices services;
+    Host host;
+    TornDatumButton& b = *host.button;
+    host.offerAll();
+    b.SetAnzeigeModus(M::orndbm_Monat);
+    host.events = 0;
+    host.reported.clear();
+    QString offered;
+    whenShown([&](Torn7EingabeVonBis& d) {
+        offered = d.ed_Von->text() + QLatin1Char('|') + d.ed_Bis->text();
+        type(d.ed_Von, QStringLiteral("10.02.2019"));
+        type(d.ed_Bis, QStringLiteral("20.03.2019"));
+        pressF2(d);
+    });
+    host.choose(QStringLiteral("freier Zeitraum"));
+    QCOMPARE(offered, QStringLiteral("01.06.2019|30.06.2019"));
+    QCOMPARE(b.AnzeigeModus(), M::orndbm_FreierZeitraum);
+    QCOMPARE(b.TodayButton()->text(), QStringLiteral("10.02.2019-20.03.2019"));
+    QCOMPARE(text(b.Von()), QStringLiteral("10.02.2019"));
+    QCOMPARE(text(b.Bis()), QStringLiteral("20.03.2019"));
+    QCOMPARE(text(b.Datum()), QStringLiteral("10.02.2019"));
+    QCOMPARE(host.events, 2);
+    QCOMPARE(text(host.reported.at(0)), QStringLiteral("07.06.2019"));
+    QCOMPARE(text(host.reported.at(1)), QStringLiteral("10.02.2019"));
+    QCOMPARE(checkedItems(b), QStringList{QStringLiteral("freier Zeitraum")});
+    QVERIFY(!b.BackButton()->isEnabled());
+    QVERIFY(!b.ForwardButton()->isEnabled());
+    QVERIFY(services.messages.isEmpty());
+}
+
+void tst_orn7_DatumButton::freePeriodFromMenuCancelled()
+{
+    CapturingServices services;
+    Host host;
+    TornDatumButton& b = *host.button;
+    host.offerAll();
+    b.SetAnzeigeModus(M::orndbm_Woche);
+    host.click(b.BackButton());
+    host.events = 0;
+    whenShown([](Torn7EingabeVonBis& d) {
+        type(d.ed_Von, QStringLiteral("10.02.2019"));
+        QTest::mouseClick(d.bb_Cancel, Qt::LeftButton);
+    });
+    host.choose(QStringLiteral("freier Zeitraum"));
+    QCOMPARE(host.events, 0);
+    QCOMPARE(b.AnzeigeModus(), M::orndbm_Woche);
+    QCOMPARE(b.TodayButton()->text(), QStringLiteral("22.KW 2019"));
+    QCOMPARE(text(b.Von()), QStringLiteral("27.05.2019"));
+    QCOMPARE(text(b.Bis()), QStringLiteral("02.06.2019"));
+    QCOMPARE(checkedItems(b), QStringList{QStringLiteral("Zeitraum eine Woche")});
+    QVERIFY(b.ForwardButton()->isEnabled());
+}
+
+// In the free mode the middle button opens the dialog on the period shown:
+// confirmed, the new period and one event; cancelled, nothing.
+void tst_orn7_DatumButton::freePeriodMiddleButton()
+{
+    CapturingServices services;
+    Host host;
+    TornDatumButton& b = *host.button;
+    host.offerAll();
+    whenShown([](Torn7EingabeVonBis& d) {
+        type(d.ed_Von, QStringLiteral("01.01.2019"));
+        type(d.ed_Bis, QStringLiteral("31.01.2019"));
+        pressF2(d);
+    });
+    host.choose(QStringLiteral("freier Zeitraum"));
+    host.activate();
+    host.events = 0;
+
+    QString offered;
+    whenShown([&](Torn7EingabeVonBis& d) {
+        offered = d.ed_Von->text() + QLatin1Char('|') + d.ed_Bis->text();
+        type(d.ed_Bis, QStringLiteral("15.02.2019"));
+        type(d.ed_Von, QStringLiteral("05.01.2019"));
+        QTest::mouseClick(d.bb_OK, Qt::LeftButton);
+    });
+    host.click(b.TodayButton());
+    QCOMPARE(offered, QStringLiteral("01.01.2019|31.01.2019"));
+    QCOMPARE(b.TodayButton()->text(), QStringLiteral("05.01.2019-15.02.2019"));
+    QCOMPARE(text(b.Datum()), QStringLiteral("05.01.2019"));
+    QCOMPARE(host.events, 1);
+    host.activate();
+
+    whenShown([](Torn7EingabeVonBis& d) {
+        type(d.ed_Von, QStringLiteral("01.01.2018"));
+        d.close();
+    });
+    host.click(b.TodayButton());
+    QCOMPARE(b.TodayButton()->text(), QStringLiteral("05.01.2019-15.02.2019"));
+    QCOMPARE(text(b.Von()), QStringLiteral("05.01.2019"));
+    QCOMPARE(text(b.Bis()), QStringLiteral("15.02.2019"));
+    QCOMPARE(host.events, 1);
+    QVERIFY(services.messages.isEmpty());
 }
 
 QTEST_MAIN(tst_orn7_DatumButton)
