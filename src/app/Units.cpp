@@ -1,4 +1,5 @@
 #include "app/Units.h"
+#include "controls/browse/orn7_ColorButton.h"
 #include "controls/edit/cxkelDBDateEdit.h"
 #include "forms/KelForm.h"
 #include "forms/Kel_ini.h"
@@ -24,6 +25,7 @@ void InitializeUnits()
     cxkelDBDateEdit::Initialize(); // the extended date edit in the registry of edit kinds
     KelForm::Initialize();       // the control classes on which Enter stays Enter
     kel_tools::Initialize();     // process date format "dd.mm.yyyy", developer flag, log file
+    orn7_ColorButton::Initialize();  // the custom colours every colour dialog starts with
     orn9_ado::Initialize();
 }
 
@@ -35,6 +37,7 @@ void FinalizeUnits()
     orn9_ado::Finalize();        // forgets the last batch text
     orn7_EingabeVonBis::Finalize(); // the from-to dialog, unless the application took it along
     Kel_ini::Finalize();         // releases the shared settings file object
+    orn7_ColorButton::Finalize();
     KelForm::Finalize();
     cxkelDBDateEdit::Finalize();
     orn7_date::Finalize();

@@ -97,6 +97,7 @@ class HeadlessDialogs final : public DialogService {
 public:
     bool openFile(FileDialogRequest&) override { return false; }
     bool chooseFolder(FolderDialogRequest&) override { return false; }
+    bool chooseColor(ColorDialogRequest&) override { return false; }
 };
 
 Services& headless()

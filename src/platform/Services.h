@@ -1,8 +1,10 @@
 #pragma once
 // The platform's user-facing services: message dialog, beep, clipboard, screen
-// cursor with application hint, shell open, file and folder choice. Each is one
-// small interface; the window installs the Qt presenters, the headless mode and
-// the tests install their own (printing, capturing and answering).
+// cursor with application hint, shell open, file, folder and colour choice.
+// Each is one small interface; the window installs the Qt presenters, the
+// headless mode and the tests install their own (printing, capturing and
+// answering).
+#include "platform/Color.h"
 #include <QString>
 #include <QStringList>
 
@@ -100,11 +102,21 @@ struct FolderDialogRequest {
     bool allowCreate = false;
 };
 
+// The colour dialog's custom colours travel in the dialog's own form: one line
+// per slot, "Color" and the slot letter A to P, "=", the colour value
+// (platform/Color.h) as a hexadecimal number, e.g. "ColorA=A6CAF0". A
+// confirmed dialog answers all sixteen slots.
+struct ColorDialogRequest {
+    TColor color = 0;           // in: proposed; out: chosen (an RGB value)
+    QStringList customColors;   // in: offered; out: as the user left them
+};
+
 class DialogService {
 public:
     virtual ~DialogService() = default;
     virtual bool openFile(FileDialogRequest& request) = 0;
     virtual bool chooseFolder(FolderDialogRequest& request) = 0;
+    virtual bool chooseColor(ColorDialogRequest& request) = 0;
 };
 
 struct Services {

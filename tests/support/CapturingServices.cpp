@@ -51,3 +51,9 @@ bool CapturingServices::chooseFolder(FolderDialogRequest& request)
     request.folder = answer;
     return true;
 }
+
+bool CapturingServices::chooseColor(ColorDialogRequest& request)
+{
+    colorDialogs.append(request);
+    return colorAnswer ? colorAnswer(request) : false;
+}

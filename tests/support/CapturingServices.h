@@ -57,6 +57,12 @@ public:
     bool openFile(platform::FileDialogRequest& request) override;
     bool chooseFolder(platform::FolderDialogRequest& request) override;
 
+    // Colour dialogs: each request as it came in; answered by colorAnswer
+    // (which may change the request, as the user would), else cancelled.
+    QList<platform::ColorDialogRequest> colorDialogs;
+    std::function<bool(platform::ColorDialogRequest&)> colorAnswer;
+    bool chooseColor(platform::ColorDialogRequest& request) override;
+
 private:
     platform::Services m_before;
 };

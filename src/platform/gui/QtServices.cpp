@@ -1,6 +1,8 @@
 #include "platform/gui/QtServices.h"
+#include "platform/gui/SystemColor.h"
 #include <QApplication>
 #include <QClipboard>
+#include <QColorDialog>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -238,6 +240,26 @@ void fitColumns(QFileDialog& dlg)
     });
 }
 
+// "ColorC=FFFBF0" names slot 2 and the colour value 0xFFFBF0; a line of
+// another form names no slot (-1).
+int CustomColorSlot(const QString& line, TColor& color)
+{
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    const QString name = line.left(eq).trimmed().toUpper();
+    if (eq < 0 || name.size() != 6 || !name.startsWith(QLatin1String("COLOR")))
+        return -1;
+    const int slot = name.at(5).unicode() - 'A';
+    bool ok = false;
+    color = TColor(line.mid(eq + 1).trimmed().toUInt(&ok, 16) & 0xFFFFFF);
+    return ok && slot >= 0 && slot < QColorDialog::customCount() ? slot : -1;
+}
+
+QString CustomColorLine(int slot, TColor color)
+{
+    return QStringLiteral("Color") + QChar(u'A' + slot) + QLatin1Char('=')
+        + QString::number(color, 16).toUpper().rightJustified(6, QLatin1Char('0'));
+}
+
 class QtDialogs final : public DialogService {
 public:
     bool openFile(FileDialogRequest& request) override
@@ -268,6 +290,29 @@ public:
         if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
             return false;
         request.folder = dlg.selectedFiles().constFirst();
+        return true;
+    }
+
+    // Qt keeps the custom colours process-wide itself; they are set from the
+    // request each time (a slot it does not name is white, as in the Windows
+    // dialog), so the request alone decides what is offered.
+    bool chooseColor(ColorDialogRequest& request) override
+    {
+        for (int slot = 0; slot < QColorDialog::customCount(); ++slot)
+            QColorDialog::setCustomColor(slot, Qt::white);
+        for (const QString& line : request.customColors) {
+            TColor color = 0;
+            const int slot = CustomColorSlot(line, color);
+            if (slot >= 0)
+                QColorDialog::setCustomColor(slot, ToQColor(color));
+        }
+        QColorDialog dlg(ToQColor(request.color), qobject_cast<QWidget*>(mainForm()));
+        if (dlg.exec() != QDialog::Accepted)
+            return false;
+        request.color = FromQColor(dlg.selectedColor());
+        request.customColors.clear();
+        for (int slot = 0; slot < QColorDialog::customCount(); ++slot)
+            request.customColors.append(CustomColorLine(slot, FromQColor(QColorDialog::customColor(slot))));
         return true;
     }
 };
