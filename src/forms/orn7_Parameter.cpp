@@ -1,5 +1,8 @@
 #include "forms/orn7_Parameter.h"
 #include "controls/browse/orn7_BrowserPanel.h"
+#include "controls/browse/orn7_ColorButton.h"
+#include "controls/browse/orn7_Groupbox.h"
+#include "controls/browse/orn7_Memo.h"
 #include "controls/edit/kelButtonEdit.h"
 #include "controls/edit/orn7_KeyComboPanel.h"
 #include "controls/period/orn7_DatumButton.h"
@@ -7,10 +10,11 @@
 #include "lib/gui/kel_tools.h"
 #include "lib/orn7_str.h"
 #include "platform/IniFile.h"
+#include "platform/data/grid/DBGrid.h"
 #include "platform/forms/Components.h"
 #include "platform/forms/DateEdit.h"
 #include "platform/forms/Frame.h"
-#include "platform/data/grid/DBGrid.h"
+#include "platform/forms/Memo.h"
 #include "platform/forms/RadioGroup.h"
 #include <QCheckBox>
 #include <QComboBox>
@@ -102,18 +106,6 @@ QStringList ReadLines(TIniFile& file, const QString& section, const QString& nam
     }
 }
 
-// The memo's lines as a list: a line break at the very end opens no further line.
-QStringList MemoLines(const QPlainTextEdit* memo)
-{
-    const QString text = memo->toPlainText();
-    if (text.isEmpty())
-        return {};
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
 // Unchecking works for every button, also for the checked one of an exclusive
 // set of radio buttons, which Qt would otherwise keep checked.
 void SetChecked(QAbstractButton* button, bool checked)
@@ -171,18 +163,49 @@ void LoadText(const Walk& w, QLineEdit* edit)
 
 void SaveMemo(const Walk& w, QPlainTextEdit* memo)
 {
-    WriteLines(w.file, w.section, memo->objectName(), MemoLines(memo));
+    WriteLines(w.file, w.section, memo->objectName(), platform::MemoLines(memo));
 }
 
 void LoadMemo(const Walk& w, QPlainTextEdit* memo)
 {
-    // One assignment: appending line by line would lay out the document each time.
-    const QStringList lines = ReadLines(w.file, w.section, memo->objectName());
-    QString text = lines.join(QLatin1Char('\n'));
-    // A save takes a break at the very end for no further line, so an empty last line needs its own.
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        text += QLatin1Char('\n');
-    memo->setPlainText(text);
+    platform::SetMemoLines(memo, ReadLines(w.file, w.section, memo->objectName()));
+}
+
+// The text memo's lines go as ZeilenSpeichern and ZeilenLaden take them: only
+// into the section of an owner that is a form or a frame (else a load empties
+// the memo). They use the walk's file: a second file object on a private file
+// would write beside the walk's batched writes, and the walk's final write
+// would then drop the lines.
+void SaveOrnMemo(const Walk& w, TornMemo* memo)
+{
+    if (!OwnerClassName(platform::Owner(memo)).isEmpty())
+        WriteLines(w.file, w.section, memo->objectName(), memo->Lines());
+}
+
+void LoadOrnMemo(const Walk& w, TornMemo* memo)
+{
+    const bool ownerSection = !OwnerClassName(platform::Owner(memo)).isEmpty();
+    memo->SetLines(ownerSection ? ReadLines(w.file, w.section, memo->objectName()) : QStringList());
+}
+
+void SaveColor(const Walk& w, TornColorButton* button)
+{
+    w.file.WriteInteger(w.section, button->objectName(), button->Color());
+}
+
+void LoadColor(const Walk& w, TornColorButton* button)
+{
+    button->SetColor(w.file.ReadInteger(w.section, button->objectName(), button->Color()));
+}
+
+void SaveAllEnabled(const Walk& w, Torn_Groupbox* box)
+{
+    w.file.WriteBool(w.section, box->objectName(), box->AllEnabled());
+}
+
+void LoadAllEnabled(const Walk& w, Torn_Groupbox* box)
+{
+    box->SetAllEnabled(w.file.ReadBool(w.section, box->objectName(), box->AllEnabled()));
 }
 
 QString KeyListKey(const QString& name, int number)
@@ -394,14 +417,15 @@ void LoadNothing(const Walk&, QObject*) {}
 // and their rows go there when those controls join the build.
 constexpr ControlRow kControlRows[] = {
     // Edits: single-line edits (also the text, mask and button edits) keep
-    // their text, memos their lines. The library's text memo takes the memo
-    // row's place with a row of its own.
+    // their text, memos their lines; the library's text memo has its own row.
     RowOf<QLineEdit, SaveText, LoadText>(),
     RowOf<QPlainTextEdit, SaveMemo, LoadMemo>(),
+    OwnRowOf<TornMemo, SaveOrnMemo, LoadOrnMemo>(),
     // The library's key combo boxes: the plain one, then the directory and
-    // file panels (one row for both). Place of its colour button after them.
+    // file panels (one row for both), then its colour button.
     OwnRowOf<TornKeyComboBox, SaveKeyCombo<TornKeyComboBox>, LoadKeyCombo<TornKeyComboBox>>(),
     OwnRowOf<TornKeyComboPanel, SaveKeyCombo<TornKeyComboPanel>, LoadKeyCombo<TornKeyComboPanel>>(),
+    RowOf<TornColorButton, SaveColor, LoadColor>(),
     OwnRowOf<platform::TcxDateEdit, SaveDate, LoadDate>(),
     RowOf<QDoubleSpinBox, SaveCurrency, LoadCurrency>(),
     RowOf<platform::TRadioGroup, SaveRadioGroup, LoadRadioGroup>(),
@@ -411,7 +435,7 @@ constexpr ControlRow kControlRows[] = {
     RowOf<kelButtonEdit::TkelFileEdit, SaveText, LoadFileEdit>(),
     RowOf<QSpinBox, SaveSpin, LoadSpin>(),
     RowOf<TornDatumButton, SaveDatumButton, LoadDatumButton>(),
-    // Place of the library's check group box.
+    RowOf<Torn_Groupbox, SaveAllEnabled, LoadAllEnabled>(),
     RowOf<TornBrowserPanel, SaveBrowserPanel, LoadNothing>(),
     RowOf<QCheckBox, SaveChecked, LoadChecked>(),
     RowOf<QRadioButton, SaveChecked, LoadChecked>(),

@@ -25,10 +25,11 @@
 // tool bar QToolBar with checkable QToolButtons, spin edit QSpinBox, currency
 // edit QDoubleSpinBox, the library's file and directory edits, its key combo
 // boxes (plain, file, directory: the key, and with ornPAR_Save_Keys the list as
-// name "_Keys_" 00, 01, ... = ListItem(key) + ListItem(text)) and the date
-// edit (Date as a date). A control with a row of its own is not caught by the
-// generic row of the Qt class it derives from. The rows of the library's other
-// controls take the places marked in the control table.
+// name "_Keys_" 00, 01, ... = ListItem(key) + ListItem(text)), the date edit
+// (Date as a date), text memo (its lines), colour button (Color as an integer)
+// and check group box (AllEnabled). A control with a row of its own is not
+// caught by the generic row of the Qt class it derives from. The rows of the
+// library's other controls take the places marked in the control table.
 #include "platform/forms/Form.h"
 #include <QObject>
 #include <QString>

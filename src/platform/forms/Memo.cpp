@@ -16,7 +16,12 @@ QStringList MemoLines(const QPlainTextEdit* memo)
 
 void SetMemoLines(QPlainTextEdit* memo, const QStringList& lines)
 {
-    memo->setPlainText(lines.join(QLatin1Char('\n')));
+    QString text = lines.join(QLatin1Char('\n'));
+    // MemoLines takes a break at the very end for no further line, so an
+    // empty last line needs a break of its own.
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        text += QLatin1Char('\n');
+    memo->setPlainText(text);
 }
 
 } // namespace platform
