@@ -1,3 +1,4 @@
+#include "SettingsHome.h"
 #include "TestFiles.h"
 #include "controls/edit/kelButtonEdit.h"
 #include "forms/KelForm.h"
@@ -172,20 +173,14 @@ private:
     static const QHash<QString, ControlCase>& controlCases();
 
     QTemporaryDir m_dir;
+    std::optional<SettingsHome> m_home;
     std::optional<ScopedFormatSettings> m_format;
 };
 
 void tst_orn7_Parameter::init()
 {
     QVERIFY(m_dir.isValid());
-    const QString home = m_dir.path() + QStringLiteral("/home");
-    qputenv("HOME", home.toUtf8());
-    qputenv("XDG_DATA_HOME", (home + QStringLiteral("/data")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/config")).toUtf8());
-    kel_SHFolder::SetProgramPath(m_dir.path() + QStringLiteral("/bin/ornUDLScript"));
-    kel_SHFolder::Initialize();
-    Kel_ini::Initialize();
-    SetCommandLine({QStringLiteral("ornUDLScript")});
+    m_home.emplace(m_dir.path());
     m_format.emplace(FormatSettings::german());
 }
 
@@ -193,12 +188,7 @@ void tst_orn7_Parameter::cleanup()
 {
     m_format.reset();
     setMainForm(nullptr);
-    SetCommandLine({QStringLiteral("ornUDLScript")});
-    Kel_ini::Finalize();
-    kel_SHFolder::Finalize();
-    kel_SHFolder::SetProgramPath(QString());
-    QDir(m_dir.path()).removeRecursively();
-    QDir().mkpath(m_dir.path());
+    m_home.reset();
 }
 
 QStringList tst_orn7_Parameter::sectionValues(const QString& section, const QString& file)

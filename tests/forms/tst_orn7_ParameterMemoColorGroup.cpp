@@ -1,19 +1,19 @@
 // The store's rows for the text memo, the colour button and the check group box.
+#include "SettingsHome.h"
 #include "TestFiles.h"
 #include "controls/browse/orn7_ColorButton.h"
 #include "controls/browse/orn7_Groupbox.h"
 #include "controls/browse/orn7_Memo.h"
 #include "forms/KelForm.h"
 #include "forms/Kel_ini.h"
-#include "forms/kel_SHFolder.h"
 #include "forms/orn7_Parameter.h"
-#include "platform/CommandLine.h"
 #include "platform/IniFile.h"
 #include "platform/forms/Components.h"
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <optional>
 
 using namespace platform;
 
@@ -55,28 +55,18 @@ private Q_SLOTS:
 private:
     QString sharedFile() const { return Kel_ini::KelIniFile().FileName(); }
     QTemporaryDir m_dir;
+    std::optional<SettingsHome> m_home;
 };
 
 void tst_orn7_ParameterMemoColorGroup::init()
 {
     QVERIFY(m_dir.isValid());
-    const QString home = m_dir.path() + QStringLiteral("/home");
-    qputenv("HOME", home.toUtf8());
-    qputenv("XDG_DATA_HOME", (home + QStringLiteral("/data")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/config")).toUtf8());
-    kel_SHFolder::SetProgramPath(m_dir.path() + QStringLiteral("/bin/ornUDLScript"));
-    kel_SHFolder::Initialize();
-    Kel_ini::Initialize();
-    SetCommandLine({QStringLiteral("ornUDLScript")});
+    m_home.emplace(m_dir.path());
 }
 
 void tst_orn7_ParameterMemoColorGroup::cleanup()
 {
-    Kel_ini::Finalize();
-    kel_SHFolder::Finalize();
-    kel_SHFolder::SetProgramPath(QString());
-    QDir(m_dir.path()).removeRecursively();
-    QDir().mkpath(m_dir.path());
+    m_home.reset();
 }
 
 void tst_orn7_ParameterMemoColorGroup::roundTrip()
