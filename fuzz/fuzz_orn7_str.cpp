@@ -32,18 +32,15 @@ QString takeText(FuzzedDataProvider& in, size_t maxUnits)
     return text;
 }
 
-QString withoutDots(const QString& s)
-{
-    QString t = s;
-    return t.remove(QLatin1Char('.'));
-}
-
-// Dots are only digit-group marks and blanks around never matter; the result is a number.
+// The settings' digit-group mark is only a mark (where it is not also the
+// decimal mark), blanks around never matter, and the result is a number.
 void checkTextToNumber(const QString& s)
 {
     const double value = TextToNumber(s);
     check(std::isfinite(value), "TextToNumber is finite");
-    check(TextToNumber(withoutDots(s)) == value, "TextToNumber ignores dots");
+    const platform::FormatSettings& fs = platform::formatSettings();
+    if (fs.ThousandSeparator != fs.DecimalSeparator)
+        check(TextToNumber(QString(s).remove(fs.ThousandSeparator)) == value, "TextToNumber ignores digit-group marks");
     check(TextToNumber(QLatin1Char(' ') + s + QLatin1Char(' ')) == value, "TextToNumber ignores blanks around");
 }
 
