@@ -1,0 +1,78 @@
+#pragma once
+// TLibraryDemo: the controls of the library on one window, kept by a
+// parameter store, over the example database. Meant to be read as well as run:
+//
+// - the example's folder holds example.udl and example.sql; when the
+//   database the data-link file names is missing, the script creates it
+//   (through the headless runner, as "ornUDLScript --run" would), and the
+//   window connects to it (its caption names the database);
+// - a check group box "Auswahl" holds file and folder key combo boxes kept as
+//   lists of the paths used before, a date edit that completes a typed day
+//   into the future, and the file and folder edits;
+// - a text memo shows a report of the example's files, written with its row
+//   output in the columns a key combo box offers; the colour button colours
+//   the memo, its text in black or white, whichever contrasts.
+//
+// Every control tagged 99 is kept in the section "TLibraryDemo" of the
+// program's settings file: loaded after creation, saved when the window
+// closes. The report is written anew when the memo comes back empty.
+#include "forms/KelForm.h"
+
+class QPushButton;
+class TornParameter;
+class TornKeyComboBox;
+class TornFileKeyComboBox;
+class TornDirectoryKeyComboBox;
+class TkelcxDateEdit;
+class TornColorButton;
+class Torn_Groupbox;
+class TornMemo;
+namespace kelButtonEdit {
+class TkelFileEdit;
+class TkelDirectoryEdit;
+}
+namespace platform {
+class TADOConnection;
+}
+
+class TLibraryDemo : public TKelForm {
+    Q_OBJECT
+public:
+    explicit TLibraryDemo(const QString& examplesFolder, QWidget* parent = nullptr);
+    ~TLibraryDemo() override;
+
+    TornParameter* par;
+    platform::TADOConnection* con;
+    Torn_Groupbox* gbAuswahl;
+    TornFileKeyComboBox* cbSkript;
+    TornDirectoryKeyComboBox* cbOrdner;
+    TkelcxDateEdit* edLiefertermin;
+    kelButtonEdit::TkelFileEdit* ed_Datei;
+    kelButtonEdit::TkelDirectoryEdit* ed_Verzeichnis;
+    TornKeyComboBox* cbSpalten;
+    TornColorButton* cbFarbe;
+    TornMemo* meBericht;
+    QPushButton* bb_Bericht;
+
+    // The example's files as a table in the memo (and its HTML and tab forms),
+    // in the columns cbSpalten offers.
+    void BerichtErstellen();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void parAfterLaden(QObject* Sender);
+    void FarbeZeigen();
+
+    QString m_examples;
+    bool m_saved = false;
+};
+
+namespace LibraryDemo {
+
+// Creates the example database when the data-link file names one that is
+// missing; answers the data-link file.
+QString ExampleDatabase(const QString& examplesFolder);
+
+} // namespace LibraryDemo
