@@ -4,7 +4,7 @@
 #include "lib/orn7_str.h"
 #include "platform/FormatSettings.h"
 
-#include <fuzzer/FuzzedDataProvider.h>
+#include "FuzzRules.h"
 
 #include <cmath>
 #include <cstdio>
@@ -14,23 +14,6 @@
 using namespace orn7_str;
 
 namespace {
-
-void check(bool condition, const char* rule)
-{
-    if (!condition) {
-        std::fprintf(stderr, "rule broken: %s\n", rule);
-        std::abort();
-    }
-}
-
-QString takeText(FuzzedDataProvider& in, size_t maxUnits)
-{
-    const std::vector<uint8_t> bytes = in.ConsumeBytes<uint8_t>(2 * in.ConsumeIntegralInRange<size_t>(0, maxUnits));
-    QString text(qsizetype(bytes.size() / 2), Qt::Uninitialized);
-    for (qsizetype i = 0; i < text.size(); ++i)
-        text[i] = QChar(char16_t(bytes[2 * i] | (bytes[2 * i + 1] << 8)));
-    return text;
-}
 
 // The settings' digit-group mark is only a mark (where it is not also the
 // decimal mark), blanks around never matter, and the result is a number.

@@ -9,7 +9,7 @@
 #include "db/orn9_ado.h"
 #include "lib/orn7_str.h"
 
-#include <fuzzer/FuzzedDataProvider.h>
+#include "FuzzRules.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,23 +17,6 @@
 #include <vector>
 
 namespace {
-
-void check(bool condition, const char* rule)
-{
-    if (!condition) {
-        std::fprintf(stderr, "rule broken: %s\n", rule);
-        std::abort();
-    }
-}
-
-QString takeText(FuzzedDataProvider& in, size_t maxUnits)
-{
-    const std::vector<uint8_t> bytes = in.ConsumeBytes<uint8_t>(2 * in.ConsumeIntegralInRange<size_t>(0, maxUnits));
-    QString text(qsizetype(bytes.size() / 2), Qt::Uninitialized);
-    for (qsizetype i = 0; i < text.size(); ++i)
-        text[i] = QChar(char16_t(bytes[2 * i] | (bytes[2 * i + 1] << 8)));
-    return text;
-}
 
 // Small texts of the characters that matter to the splitter and the quotes.
 QString takeSqlText(FuzzedDataProvider& in, size_t maxUnits)
