@@ -1,7 +1,7 @@
 #include "demo/LibraryDemo.h"
 #include "app/HeadlessRun.h"
+#include "controls/browse/orn7_BrowserPanel.h"
 #include "controls/browse/orn7_ColorButton.h"
-#include "controls/browse/orn7_Draw.h"
 #include "controls/browse/orn7_Groupbox.h"
 #include "controls/browse/orn7_Memo.h"
 #include "controls/edit/cxkelDBDateEdit.h"
@@ -9,11 +9,12 @@
 #include "controls/edit/orn7_DirectoryKeyComboBox.h"
 #include "controls/edit/orn7_FileKeyComboBox.h"
 #include "controls/edit/orn7_KeyComboBox.h"
+#include "controls/period/orn7_DatumButton.h"
 #include "db/orn9_ado.h"
 #include "forms/orn7_Parameter.h"
 #include "platform/ado/ADO.h"
+#include "platform/data/ADOQuery.h"
 #include "platform/forms/Components.h"
-#include "platform/gui/SystemColor.h"
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
@@ -69,8 +70,6 @@ TLibraryDemo::TLibraryDemo(const QString& examplesFolder, QWidget* parent)
 
     con = Own(this, new platform::TADOConnection(this), QStringLiteral("con"));
     setWindowTitle(QStringLiteral("Komponenten der Bibliothek"));
-    if (orn9_ado::UDLVerbinden(con, LibraryDemo::ExampleDatabase(examplesFolder), true))
-        setWindowTitle(windowTitle() + QStringLiteral(" - ") + orn9_ado::VerbindungsBeschreibung(con));
 
     // The choices, all inside a check group box.
     gbAuswahl = Kept(this, new Torn_Groupbox(this), QStringLiteral("gbAuswahl"));
@@ -91,17 +90,56 @@ TLibraryDemo::TLibraryDemo(const QString& examplesFolder, QWidget* parent)
     choices->addRow(QStringLiteral("Datei:"), ed_Datei);
     choices->addRow(QStringLiteral("Verzeichnis:"), ed_Verzeichnis);
 
-    // The report: its columns from a key combo box (the key is the width list),
-    // its colours from the colour button.
+    // The stock: a browser panel over Bestand, the rows of the store chosen
+    // in cbLager, the small stocks in cbFarbe's colour.
+    quBestand = Own(this, new platform::TADOQuery(this), QStringLiteral("quBestand"));
+    quBestand->SetConnection(con);
+    quBestand->SQL = QStringLiteral("SELECT LagerNr, ArtikelNr, Menge FROM Bestand"
+                                    " WHERE :Lager = 0 OR LagerNr = :Lager ORDER BY LagerNr, ArtikelNr");
+    dsBestand = Own(this, new platform::TDataSource(this), QStringLiteral("dsBestand"));
+    dsBestand->SetDataSet(quBestand);
+    cbLager = Kept(this, new TornKeyComboBox(this), QStringLiteral("cbLager"));
+    cbLager->AddKey(QStringLiteral("0"), QStringLiteral("alle Lager"));
+    cbLager->SetKey(QStringLiteral("0"));
+    cbLager->OnChange = [this](QObject*) { BestandZeigen(); };
+    dbZeitraum = Kept(this, new TornDatumButton(this), QStringLiteral("dbZeitraum"));
+    dbZeitraum->SetZeitraumWaehlbar(true);
+    dbZeitraum->SetOhneZeitraumWaehlbar(true);
+    dbZeitraum->SetAbHeuteWaehlbar(true);
+    dbZeitraum->SetBBHeuteWidth(170);
+    cbFarbe = Kept(this, new TornColorButton(this), QStringLiteral("cbFarbe"));
+    cbFarbe->setText(QStringLiteral("unter %1").arg(kWenigBestand));
+    cbFarbe->SetColor(platform::RGBColor(255, 192, 192));
+    bpBestand = Kept(this, new TornBrowserPanel(this), QStringLiteral("bpBestand"));
+    bpBestand->SetCaption(QStringLiteral("Bestand"));
+    bpBestand->SetBrowserPanelModus(bp_Editing);
+    bpBestand->OnOKClick = [this](QObject*) { quBestand->Post(); };
+    bpBestand->OnCancelClick = [this](QObject*) { quBestand->Cancel(); };
+    bpBestand->Grid()->AddColumn(QStringLiteral("LagerNr"), QStringLiteral("Lager"), 70);
+    bpBestand->Grid()->AddColumn(QStringLiteral("ArtikelNr"), QStringLiteral("Artikel"), 70);
+    bpBestand->Grid()->AddColumn(QStringLiteral("Menge"), QStringLiteral("Menge"), 70);
+    bpBestand->SetDataSource(dsBestand);
+    // Called for each row drawn, with the set on that row.
+    bpBestand->OnGetColor = [this](QObject*) {
+        const bool wenig = quBestand->FieldByName(QStringLiteral("Menge"))->Value().toInt() < kWenigBestand;
+        return wenig ? cbFarbe->Color() : bpBestand->ColorGrid();
+    };
+    cbFarbe->OnColorChanged = [this](QObject*) { bpBestand->Grid()->viewport()->update(); };
+
+    auto* stockBar = new QHBoxLayout;
+    stockBar->addWidget(new QLabel(QStringLiteral("Lager:"), this));
+    stockBar->addWidget(cbLager, 1);
+    stockBar->addWidget(new QLabel(QStringLiteral("Zeitraum:"), this));
+    stockBar->addWidget(dbZeitraum);
+    stockBar->addWidget(new QLabel(QStringLiteral("Farbe:"), this));
+    stockBar->addWidget(cbFarbe);
+
+    // The report: its columns from a key combo box (the key is the width list).
     cbSpalten = Kept(this, new TornKeyComboBox(this), QStringLiteral("cbSpalten"));
     cbSpalten->AddKey(QStringLiteral("16;10;16;"), QStringLiteral("schmal"));
     cbSpalten->AddKey(QStringLiteral("24;12;20;"), QStringLiteral("breit"));
     cbSpalten->SetKey(QStringLiteral("16;10;16;"));
     cbSpalten->OnChange = [this](QObject*) { BerichtErstellen(); };
-    cbFarbe = Kept(this, new TornColorButton(this), QStringLiteral("cbFarbe"));
-    cbFarbe->setText(QStringLiteral("Farbe"));
-    cbFarbe->SetColor(platform::RGBColor(255, 255, 224));
-    cbFarbe->OnColorChanged = [this](QObject*) { FarbeZeigen(); };
     bb_Bericht = new QPushButton(QStringLiteral("Bericht erstellen"), this);
     connect(bb_Bericht, &QPushButton::clicked, this, [this] { BerichtErstellen(); });
     meBericht = Kept(this, new TornMemo(this), QStringLiteral("meBericht"));
@@ -110,33 +148,51 @@ TLibraryDemo::TLibraryDemo(const QString& examplesFolder, QWidget* parent)
     auto* reportBar = new QHBoxLayout;
     reportBar->addWidget(new QLabel(QStringLiteral("Spalten:"), this));
     reportBar->addWidget(cbSpalten);
-    reportBar->addWidget(cbFarbe);
     reportBar->addStretch();
     reportBar->addWidget(bb_Bericht);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(gbAuswahl);
+    layout->addLayout(stockBar);
+    layout->addWidget(bpBestand, 3);
     layout->addLayout(reportBar);
-    layout->addWidget(meBericht, 1);
-    resize(640, 520);
+    layout->addWidget(meBericht, 2);
+    resize(680, 720);
 
-    OnAfterCreate = [this](QObject*) { par->Laden(); };
+    OnAfterCreate = [this](QObject*) {
+        Verbinden();
+        par->Laden();
+    };
+}
+
+void TLibraryDemo::Verbinden()
+{
+    if (!orn9_ado::UDLVerbinden(con, LibraryDemo::ExampleDatabase(m_examples), true))
+        return;
+    setWindowTitle(windowTitle() + QStringLiteral(" - ") + orn9_ado::VerbindungsBeschreibung(con));
+    platform::TADOQuery lager;
+    lager.SetConnection(con);
+    lager.SQL = QStringLiteral("SELECT LagerNr, Ort FROM Lager ORDER BY LagerNr");
+    for (lager.Open(); !lager.Eof(); lager.Next())
+        cbLager->AddKeyInt(lager.FieldByName(QStringLiteral("LagerNr"))->Value().toInt(),
+                           lager.FieldByName(QStringLiteral("Ort"))->Value().toString());
 }
 
 TLibraryDemo::~TLibraryDemo() = default;
 
 void TLibraryDemo::parAfterLaden(QObject*)
 {
-    FarbeZeigen();
+    par->SpaltenLaden(QString(), bpBestand->Grid());
+    BestandZeigen();
     if (meBericht->Lines().isEmpty())
         BerichtErstellen();
 }
 
-void TLibraryDemo::FarbeZeigen()
+void TLibraryDemo::BestandZeigen()
 {
-    QPalette palette = meBericht->palette();
-    palette.setColor(QPalette::Base, platform::ToQColor(cbFarbe->Color()));
-    palette.setColor(QPalette::Text, platform::ToQColor(orn7_Draw::ContrastFontColor(cbFarbe->Color(), 159)));
-    meBericht->setPalette(palette);
+    quBestand->Close();
+    quBestand->SetParameter(QStringLiteral("Lager"), cbLager->KeyAsInteger());
+    if (con->Connected())
+        quBestand->Open();
 }
 
 void TLibraryDemo::BerichtErstellen()

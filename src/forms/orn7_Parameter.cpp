@@ -381,6 +381,13 @@ void LoadToolBar(const Walk& w, QToolBar* bar)
         LoadChecked(w, button);
 }
 
+// A column's key: prefix "_" grid name, then what ("_Width_", "_Visible_")
+// and the column's number with at least two digits.
+QString GridColumnKey(const QString& prefix, const platform::TDBGrid* grid, const QString& what, int column)
+{
+    return prefix + QLatin1Char('_') + grid->objectName() + what + orn7_str::IntToStr2(column);
+}
+
 // The grid's columns (SpaltenSpeichern) into the file and section given;
 // iniPath names the file the layout file goes beside.
 void WriteGridColumns(TIniFile& file, const QString& section, const QString& iniPath, const QString& prefix,
@@ -395,11 +402,9 @@ void WriteGridColumns(TIniFile& file, const QString& section, const QString& ini
     }
     if (section.isEmpty())
         return;
-    const QString stem = prefix + QLatin1Char('_') + name;
     for (int i = 0; i < grid->ColumnCount(); ++i) {
-        const QString number = orn7_str::IntToStr2(i);
-        file.WriteInteger(section, stem + QStringLiteral("_Width_") + number, grid->Column(i).Width);
-        file.WriteString(section, stem + QStringLiteral("_Visible_") + number,
+        file.WriteInteger(section, GridColumnKey(prefix, grid, QStringLiteral("_Width_"), i), grid->Column(i).Width);
+        file.WriteString(section, GridColumnKey(prefix, grid, QStringLiteral("_Visible_"), i),
                          orn7_str::BoolToJaNein(grid->Column(i).Visible));
     }
 }
@@ -676,4 +681,25 @@ void TornParameter::SpaltenSpeichern(const QString& prefix, platform::TDBGrid* g
     const OperationFile file(DateiName);
     const platform::TIniFileUpdate group(*file);
     WriteGridColumns(*file, OwnerClassName(platform::Owner(this)), file->FileName(), prefix, grid);
+}
+
+void TornParameter::SpaltenLaden(const QString& prefix, platform::TDBGrid* grid)
+{
+    const QString section = OwnerClassName(platform::Owner(this));
+    if (!grid || section.isEmpty() || (HasOwnFile(DateiName) && !QFileInfo::exists(DateiName)))
+        return;
+    const OperationFile file(DateiName);
+    const platform::TIniFileUpdate group(*file);
+    const QString ja = orn7_str::BoolToJaNein(true);
+    const QString nein = orn7_str::BoolToJaNein(false);
+    for (int i = 0; i < grid->ColumnCount(); ++i) {
+        platform::TColumn& column = grid->Column(i);
+        column.Width = file->ReadInteger(section, GridColumnKey(prefix, grid, QStringLiteral("_Width_"), i),
+                                         column.Width);
+        const QString visible = file->ReadString(section, GridColumnKey(prefix, grid, QStringLiteral("_Visible_"), i),
+                                                 orn7_str::BoolToJaNein(column.Visible));
+        if (visible == ja || visible == nein)
+            column.Visible = visible == ja;
+    }
+    grid->ApplyColumns();
 }

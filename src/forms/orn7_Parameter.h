@@ -97,6 +97,12 @@ public:
     // (i with at least two digits, "Ja"/"Nein") into the owner's section.
     // Nothing reads the layout file back.
     void SpaltenSpeichern(const QString& prefix, platform::TDBGrid* grid);
+    // The way back for a window that wants its grid's layout again (the walk
+    // never calls it, so a browser panel's row restores nothing by itself):
+    // each column the grid has takes its width and visibility from the keys
+    // SpaltenSpeichern wrote, a missing or unreadable key leaving the column
+    // as it is; the layout file is not read.
+    void SpaltenLaden(const QString& prefix, platform::TDBGrid* grid);
 
 protected:
     // Called for every selected component after its rows have been applied,

@@ -5,6 +5,7 @@
 #include "CapturingServices.h"
 #include "SettingsHome.h"
 #include "app/Units.h"
+#include "controls/browse/orn7_BrowserPanel.h"
 #include "controls/browse/orn7_ColorButton.h"
 #include "controls/browse/orn7_Groupbox.h"
 #include "controls/browse/orn7_Memo.h"
@@ -13,10 +14,15 @@
 #include "controls/edit/orn7_DirectoryKeyComboBox.h"
 #include "controls/edit/orn7_FileKeyComboBox.h"
 #include "controls/edit/orn7_KeyComboBox.h"
+#include "controls/period/orn7_DatumButton.h"
 #include "platform/DateTime.h"
 #include "platform/ado/ADO.h"
+#include "platform/data/ADOQuery.h"
 
 #include <QCheckBox>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -24,6 +30,19 @@
 #include <optional>
 
 using namespace platform;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The colour the grid shows at the left of a data cell, where numbers leave
+// the ground free.
+QColor cellGround(TDBGrid* grid, int row, int column)
+{
+    const QRect cell = grid->visualRect(grid->model()->index(row, column));
+    return grid->viewport()->grab().toImage().pixelColor(cell.left() + 3, cell.center().y());
+}
+
+} // namespace
 
 class tst_LibraryDemo : public QObject {
     Q_OBJECT
@@ -51,6 +70,9 @@ void tst_LibraryDemo::init()
     m_home.emplace(m_dir.filePath(QStringLiteral("home")));
     app::InitializeUnits();
     m_cap = std::make_unique<CapturingServices>();
+    // As on the desktop: the wait indication of the run that creates the
+    // database lets pending events through.
+    m_cap->onProcessMessages = [] { QCoreApplication::processEvents(); };
 }
 
 void tst_LibraryDemo::cleanup()
@@ -77,6 +99,8 @@ void tst_LibraryDemo::everyValueComesBack()
     const QString skript = m_examples + QStringLiteral("/example.sql");
     const QString udl = m_examples + QStringLiteral("/example.udl");
     const TDateTime liefertermin = EncodeDate(2031, 3, 5);
+    TDateTime von = 0;
+    TDateTime bis = 0;
     {
         std::unique_ptr<TLibraryDemo> form = start();
         QVERIFY(form);
@@ -98,15 +122,54 @@ void tst_LibraryDemo::everyValueComesBack()
         QVERIFY(form->cbSpalten->SelectKey(QStringLiteral("24;12;20;")));
         QCOMPARE(form->meBericht->ColumnWidths(), QStringLiteral("24;12;20;"));
         form->meBericht->SetLines({QStringLiteral("Notiz für morgen")});
-        // The colour through its dialog, the group box through its tick, as a user would.
+
+        // The stock of every store, small stocks (12 in row 2) in the colour
+        // of the colour button, which its dialog changes, as a user would.
+        TDBGrid* grid = form->bpBestand->Grid();
+        QCOMPARE(form->cbLager->KeyList(), (QStringList{u"0"_s, u"1"_s, u"2"_s, u"3"_s}));
+        QCOMPARE(form->cbLager->Items().at(3), QStringLiteral("Düsseldorf"));
+        QCOMPARE(form->quBestand->RecordCount(), 5);
+        QCOMPARE(cellGround(grid, 2, 1), QColor(255, 192, 192));
+        QCOMPARE(cellGround(grid, 1, 1), grid->Color());
         m_cap->colorAnswer = [](ColorDialogRequest& request) {
             request.color = RGBColor(0, 0, 128);
             return true;
         };
         QTest::mouseClick(form->cbFarbe, Qt::LeftButton);
         QCOMPARE(form->cbFarbe->Color(), RGBColor(0, 0, 128));
-        // Dark ground, white text.
-        QCOMPARE(form->meBericht->palette().color(QPalette::Text), QColor(Qt::white));
+        QCOMPARE(cellGround(grid, 2, 1), QColor(0, 0, 128));
+        QCOMPARE(cellGround(grid, 1, 1), grid->Color());
+        // The store by its first letter: only Düsseldorf's two rows remain.
+        form->cbLager->setFocus();
+        QTest::keyClick(form->cbLager, Qt::Key_D);
+        QCOMPARE(form->cbLager->Key(), QStringLiteral("3"));
+        QCOMPARE(form->quBestand->RecordCount(), 2);
+        // The column "Menge" widened by dragging its right edge in the header.
+        QHeaderView* header = grid->horizontalHeader();
+        const int edge = header->sectionViewportPosition(2) + header->sectionSize(2) - 1;
+        const int middle = header->height() / 2;
+        QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(edge, middle));
+        QTest::mouseMove(header->viewport(), QPoint(edge + 30, middle));
+        QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(edge + 30, middle));
+        QCOMPARE(grid->Column(2).Width, 100);
+
+        // The period: quarter from the menu, then one back.
+        TornDatumButton* zeitraum = form->dbZeitraum;
+        // (Through the window, which turns the right click into a context menu event.)
+        QPushButton* heute = zeitraum->TodayButton();
+        QTest::mouseClick(form->windowHandle(), Qt::RightButton, {}, heute->mapTo(form.get(), heute->rect().center()));
+        QMenu* menu = zeitraum->PopupMenu();
+        QTRY_VERIFY(menu->isVisible());
+        QAction* quartal = zeitraum->MenuItem(TornDatumButtonModus::orndbm_Quartal);
+        QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {}, menu->actionGeometry(quartal).center());
+        QCOMPARE(zeitraum->AnzeigeModus(), TornDatumButtonModus::orndbm_Quartal);
+        const TDateTime heuteVon = zeitraum->Von();
+        QTest::mouseClick(zeitraum->BackButton(), Qt::LeftButton);
+        QVERIFY(zeitraum->Von() < heuteVon);
+        von = zeitraum->Von();
+        bis = zeitraum->Bis();
+
+        // The group box through its tick.
         QCheckBox* tick = form->gbAuswahl->CheckBox();
         QTest::mouseClick(tick, Qt::LeftButton, {}, QPoint(8, tick->height() / 2));
         QVERIFY(!form->gbAuswahl->AllEnabled());
@@ -127,7 +190,15 @@ void tst_LibraryDemo::everyValueComesBack()
     QCOMPARE(form->cbSpalten->Key(), QStringLiteral("24;12;20;"));
     QCOMPARE(form->meBericht->Lines(), QStringList{QStringLiteral("Notiz für morgen")});
     QCOMPARE(form->cbFarbe->Color(), RGBColor(0, 0, 128));
-    QCOMPARE(form->meBericht->palette().color(QPalette::Text), QColor(Qt::white));
+    QCOMPARE(form->cbLager->Key(), QStringLiteral("3"));
+    QCOMPARE(form->quBestand->RecordCount(), 2);
+    TDBGrid* grid = form->bpBestand->Grid();
+    QCOMPARE(grid->Column(2).Width, 100);
+    QCOMPARE(grid->columnWidth(2), 100);
+    QCOMPARE(cellGround(grid, 1, 1), QColor(0, 0, 128));
+    QCOMPARE(form->dbZeitraum->AnzeigeModus(), TornDatumButtonModus::orndbm_Quartal);
+    QCOMPARE(form->dbZeitraum->Von(), von);
+    QCOMPARE(form->dbZeitraum->Bis(), bis);
     QVERIFY(!form->gbAuswahl->AllEnabled());
     QVERIFY(!form->cbSkript->isEnabled());
     QVERIFY(form->close());

@@ -1,5 +1,5 @@
 // The parameter store's grid columns: SpaltenSpeichern and the browser
-// panel's row (saved, never restored).
+// panel's row (saved, never restored by the walk), and SpaltenLaden.
 #include "controls/browse/orn7_BrowserPanel.h"
 #include "forms/KelForm.h"
 #include "forms/orn7_Parameter.h"
@@ -110,6 +110,36 @@ private Q_SLOTS:
         form.par->Laden();
         QCOMPARE(first->Grid()->Column(1).Width, 70);
         QCOMPARE(second->Grid()->Column(2).Visible, false);
+    }
+
+    // SpaltenLaden reads back what the row wrote, for the window that asks.
+    void spaltenLaden()
+    {
+        {
+            Tgrid_Form form(ini());
+            TornBrowserPanel* panel = form.addPanel(u"bpBestand"_s);
+            panel->Grid()->Column(1).Width = 123;
+            panel->Grid()->Column(2).Visible = false;
+            form.par->Speichern();
+        }
+        TIniFile(ini()).WriteString(u"Tgrid_Form"_s, u"__Visible_00"_s, u"vielleicht"_s);
+        Tgrid_Form form(ini());
+        TornBrowserPanel* panel = form.addPanel(u"bpBestand"_s);
+        TDBGrid* grid = panel->Grid();
+        const int width0 = grid->Column(0).Width;
+        form.par->SpaltenLaden(QString(), grid);
+        QCOMPARE(grid->Column(1).Width, 123);
+        QCOMPARE(grid->columnWidth(1), 123);
+        QVERIFY(!grid->Column(2).Visible);
+        QVERIFY(grid->isColumnHidden(2));
+        // A value that is neither "Ja" nor "Nein" leaves the column as it is.
+        QVERIFY(grid->Column(0).Visible);
+        QCOMPARE(grid->Column(0).Width, width0);
+
+        // Keys of another prefix are not there: nothing changes.
+        grid->Column(1).Width = 80;
+        form.par->SpaltenLaden(u"P"_s, grid);
+        QCOMPARE(grid->Column(1).Width, 80);
     }
 };
 

@@ -44,7 +44,14 @@ public:
     void setCursor(int c) override { currentCursor = c; cursorHistory.append(c); }
     QString hint() override { return currentHint; }
     void setHint(const QString& h) override { currentHint = h; hintHistory.append(h); }
-    void processMessages() override { ++processMessagesCalls; }
+    // Called for each request to let pending events run; the real services run them.
+    std::function<void()> onProcessMessages;
+    void processMessages() override
+    {
+        ++processMessagesCalls;
+        if (onProcessMessages)
+            onProcessMessages();
+    }
 
     QList<ShellCall> shellCalls;
     int shellResult = 42;
