@@ -108,11 +108,12 @@ TLibraryDemo::TLibraryDemo(const QString& examplesFolder, QWidget* parent)
     dbZeitraum->SetAbHeuteWaehlbar(true);
     dbZeitraum->SetBBHeuteWidth(170);
     cbFarbe = Kept(this, new TornColorButton(this), QStringLiteral("cbFarbe"));
-    cbFarbe->setText(QStringLiteral("unter %1").arg(kWenigBestand));
+    cbFarbe->setText(QStringLiteral("Farbe"));
     cbFarbe->SetColor(platform::RGBColor(255, 192, 192));
     bpBestand = Kept(this, new TornBrowserPanel(this), QStringLiteral("bpBestand"));
     bpBestand->SetCaption(QStringLiteral("Bestand"));
     bpBestand->SetBrowserPanelModus(bp_Editing);
+    bpBestand->SetPanelButtonVisible(true);
     bpBestand->OnOKClick = [this](QObject*) { quBestand->Post(); };
     bpBestand->OnCancelClick = [this](QObject*) { quBestand->Cancel(); };
     bpBestand->Grid()->AddColumn(QStringLiteral("LagerNr"), QStringLiteral("Lager"), 70);
@@ -131,7 +132,7 @@ TLibraryDemo::TLibraryDemo(const QString& examplesFolder, QWidget* parent)
     stockBar->addWidget(cbLager, 1);
     stockBar->addWidget(new QLabel(QStringLiteral("Zeitraum:"), this));
     stockBar->addWidget(dbZeitraum);
-    stockBar->addWidget(new QLabel(QStringLiteral("Farbe:"), this));
+    stockBar->addWidget(new QLabel(QStringLiteral("Menge unter %1:").arg(kWenigBestand), this));
     stockBar->addWidget(cbFarbe);
 
     // The report: its columns from a key combo box (the key is the width list).
@@ -153,10 +154,10 @@ TLibraryDemo::TLibraryDemo(const QString& examplesFolder, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(gbAuswahl);
     layout->addLayout(stockBar);
-    layout->addWidget(bpBestand, 3);
+    layout->addWidget(bpBestand, 1);
     layout->addLayout(reportBar);
-    layout->addWidget(meBericht, 2);
-    resize(680, 720);
+    layout->addWidget(meBericht, 1);
+    resize(680, 660);
 
     OnAfterCreate = [this](QObject*) {
         Verbinden();
