@@ -190,6 +190,7 @@ void TLibraryDemo::parAfterLaden(QObject*)
 
 void TLibraryDemo::BestandZeigen()
 {
+    BestandSchreiben();
     quBestand->Close();
     quBestand->SetParameter(QStringLiteral("Lager"), cbLager->KeyAsInteger());
     if (con->Connected())
@@ -213,8 +214,22 @@ void TLibraryDemo::BerichtErstellen()
     meBericht->AddRow({QStringLiteral("Summe"), german.toString(summe)});
 }
 
+void TLibraryDemo::BestandSchreiben()
+{
+    const platform::TDataSetState state = quBestand->State();
+    if (state == platform::TDataSetState::dsEdit || state == platform::TDataSetState::dsInsert)
+        quBestand->Post();
+}
+
 void TLibraryDemo::closeEvent(QCloseEvent* e)
 {
+    try {
+        BestandSchreiben();
+    } catch (...) {
+        // The window stays, with the row as typed, and the error is shown.
+        e->ignore();
+        throw;
+    }
     TKelForm::closeEvent(e);
     if (e->isAccepted() && !m_saved) {
         m_saved = true;

@@ -87,6 +87,9 @@ private:
     void Verbinden();
     void parAfterLaden(QObject* Sender);
     void BestandZeigen();
+    // A changed row is written before the set closes or the window goes, so
+    // nothing typed is lost; a refused write raises with the row still edited.
+    void BestandSchreiben();
 
     QString m_examples;
     bool m_saved = false;

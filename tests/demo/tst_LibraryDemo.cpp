@@ -152,6 +152,17 @@ void tst_LibraryDemo::everyValueComesBack()
         QTest::mouseMove(header->viewport(), QPoint(edge + 30, middle));
         QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(edge + 30, middle));
         QCOMPARE(grid->Column(2).Width, 100);
+        // A stock typed into the grid's editor, which the click opened, is
+        // put into the row when the focus leaves, and written when the window closes.
+        const QModelIndex menge = grid->model()->index(0, 2);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(menge).center());
+        QWidget* editor = QApplication::focusWidget();
+        QVERIFY(grid->isAncestorOf(editor));
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, QStringLiteral("25"));
+        QTest::mouseClick(form->meBericht->viewport(), Qt::LeftButton);
+        QCOMPARE(form->quBestand->State(), TDataSetState::dsEdit);
+        QCOMPARE(form->quBestand->FieldByName(u"Menge"_s)->Value().toInt(), 25);
 
         // The period: quarter from the menu, then one back.
         TornDatumButton* zeitraum = form->dbZeitraum;
@@ -196,6 +207,10 @@ void tst_LibraryDemo::everyValueComesBack()
     QCOMPARE(grid->Column(2).Width, 100);
     QCOMPARE(grid->columnWidth(2), 100);
     QCOMPARE(cellGround(grid, 1, 1), QColor(0, 0, 128));
+    // The typed stock is in the database, and no longer small.
+    form->quBestand->First();
+    QCOMPARE(form->quBestand->FieldByName(u"Menge"_s)->Value().toInt(), 25);
+    QCOMPARE(cellGround(grid, 0, 1), grid->Color());
     QCOMPARE(form->dbZeitraum->AnzeigeModus(), TornDatumButtonModus::orndbm_Quartal);
     QCOMPARE(form->dbZeitraum->Von(), von);
     QCOMPARE(form->dbZeitraum->Bis(), bis);
