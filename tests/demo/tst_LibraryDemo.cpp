@@ -42,6 +42,16 @@ QColor cellGround(TDBGrid* grid, int row, int column)
     return grid->viewport()->grab().toImage().pixelColor(cell.left() + 3, cell.center().y());
 }
 
+// Counts the paint events of a widget.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
 } // namespace
 
 class tst_LibraryDemo : public QObject {
@@ -135,8 +145,14 @@ void tst_LibraryDemo::everyValueComesBack()
             request.color = RGBColor(0, 0, 128);
             return true;
         };
+        QCoreApplication::processEvents();
+        PaintCounter viewport;
+        grid->viewport()->installEventFilter(&viewport);
         QTest::mouseClick(form->cbFarbe, Qt::LeftButton);
         QCOMPARE(form->cbFarbe->Color(), RGBColor(0, 0, 128));
+        // The new colour shows at once.
+        QTRY_VERIFY(viewport.paints > 0);
+        grid->viewport()->removeEventFilter(&viewport);
         QCOMPARE(cellGround(grid, 2, 1), QColor(0, 0, 128));
         QCOMPARE(cellGround(grid, 1, 1), grid->Color());
         // The store by its first letter: only Düsseldorf's two rows remain.
