@@ -4,48 +4,47 @@
 // and backend per process, so that the memory figure is that side's alone;
 // bench/run_browse prepares the tables and prints the medians.
 //
-// open:   from opening the query to the end of the first paint of the view
-//         (grab() renders the view, as a paint would);
-// page:   median of 10 Page Down presses from the top, each to the end of its paint;
-// last:   Ctrl+End on our grid (the data set's Last); for the peer, whose
-//         Ctrl+End stops at the rows it has fetched, every row fetched and
-//         the last one made current; each to the end of the paint;
-// rss:    resident memory after last (VmRSS).
+// Each step is timed as a user sees it: from the action to the end of the
+// next real paint of the view (paintEvent of the shown window, offscreen),
+// wall time and the process's processor time (the database server's own
+// work is not in it).
+// open:   the view is shown (empty) and painted first; then from opening the
+//         query (query.Open(); the peer's setQuery) to the end of the paint;
+// page:   median of 10 Page Down key presses from the top, each to its paint;
+// last:   Ctrl+End pressed on the view, to the end of the paint. Ours goes to
+//         the last record through the data set's Last. The peer's Ctrl+End
+//         stops at the rows its model has fetched, so for it every row is
+//         fetched first (fetchMore until canFetchMore is false) inside the
+//         timed step, then the same key is pressed;
+// rss:    resident memory after last (VmRSS), and the peak (VmHWM).
 //
 // Usage: bench_browse prepare|ours|peer sqlite|postgres ROWS [SQLITEFILE]
 //   PostgreSQL is reached through ORN_PG_SOCKET, ORN_PG_PORT, ORN_PG_USER.
-// Prints one line: SIDE BACKEND open_ms page_ms last_ms rss_bytes
+// Prints one line: SIDE BACKEND open_ms open_cpu page_ms page_cpu last_ms
+// last_cpu rss_bytes peak_bytes
+#include "ProcessMemory.h"
 #include "platform/ado/ADO.h"
 #include "platform/data/ADOQuery.h"
 #include "platform/data/grid/DBGrid.h"
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QKeyEvent>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QTableView>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <functional>
 #include <vector>
 
 using namespace platform;
 
 namespace {
-
-qint64 rssBytes()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
-    return -1;
-}
 
 QString env(const char* name, const char* fallback = "")
 {
@@ -53,6 +52,60 @@ QString env(const char* name, const char* fallback = "")
 }
 
 const QString kSelect = QStringLiteral("SELECT id, name, city, amount, qty, note FROM bench_browse ORDER BY id");
+
+// Set at the end of each paint of a measured view.
+bool g_painted = false;
+
+// The two views, each telling when a paint of its own has ended.
+class OurGrid : public TDBGrid {
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        TDBGrid::paintEvent(event);
+        g_painted = true;
+    }
+};
+
+class PeerView : public QTableView {
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QTableView::paintEvent(event);
+        g_painted = true;
+    }
+};
+
+double processCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+struct Step {
+    double wall = 0, cpu = 0;
+};
+
+// Runs the action, then the event loop until the view has painted.
+Step untilPainted(const std::function<void()>& action)
+{
+    // Wakes the waiting loop now and then, should nothing else come.
+    QTimer wake;
+    wake.start(100);
+    QElapsedTimer t;
+    const double cpu = processCpuMs();
+    t.start();
+    g_painted = false;
+    action();
+    while (!g_painted) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (t.elapsed() > 600000) {
+            std::fputs("no paint within 10 minutes\n", stderr);
+            std::exit(1);
+        }
+    }
+    return {double(t.nsecsElapsed()) / 1e6, processCpuMs() - cpu};
+}
 
 void press(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
 {
@@ -62,17 +115,10 @@ void press(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
     QApplication::sendEvent(w, &up);
 }
 
-double paintMs(QAbstractItemView& view, QElapsedTimer& t)
+Step median(std::vector<Step> v)
 {
-    QCoreApplication::processEvents();
-    view.viewport()->grab();
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
+    std::sort(v.begin(), v.end(), [](const Step& a, const Step& b) { return a.wall < b.wall; });
+    return v.empty() ? Step() : v[v.size() / 2];
 }
 
 void prepare(TADOConnection& con, bool sqlite, int rows)
@@ -92,33 +138,33 @@ void prepare(TADOConnection& con, bool sqlite, int rows)
                                      "(i % 10000) / 100.0, i % 500, 'Bemerkung zum Satz ' || i FROM (%1) AS s")
                           .arg(series);
     cmd.Execute();
+    if (!sqlite) {
+        cmd.CommandText = QStringLiteral("VACUUM ANALYZE bench_browse");
+        cmd.Execute();
+    }
 }
 
 struct Figures {
-    double open = 0, page = 0, last = 0;
-    qint64 rss = 0;
+    Step open, page, last;
+    qint64 rss = 0, peak = 0;
 };
 
-void measureView(QAbstractItemView& view, QElapsedTimer& t, Figures& f, const std::function<void()>& open,
-                 const std::function<void()>& last)
+// The view is shown and painted empty; then the three steps.
+void measure(QAbstractItemView& view, Figures& f, const std::function<void()>& open,
+             const std::function<void()>& last)
 {
     view.resize(1000, 700);
-    t.start();
-    open();
-    view.show();
-    f.open = paintMs(view, t);
+    untilPainted([&] { view.show(); });
+    view.activateWindow();
     view.setFocus();
-    std::vector<double> pages;
-    for (int i = 0; i < 10; ++i) {
-        t.start();
-        press(&view, Qt::Key_PageDown);
-        pages.push_back(paintMs(view, t));
-    }
+    f.open = untilPainted(open);
+    std::vector<Step> pages;
+    for (int i = 0; i < 10; ++i)
+        pages.push_back(untilPainted([&] { press(&view, Qt::Key_PageDown); }));
     f.page = median(pages);
-    t.start();
-    last();
-    f.last = paintMs(view, t);
-    f.rss = rssBytes();
+    f.last = untilPainted(last);
+    f.rss = statusBytes("VmRSS:");
+    f.peak = statusBytes("VmHWM:");
 }
 
 } // namespace
@@ -141,7 +187,6 @@ int main(int argc, char* argv[])
                                                  "User ID=%3;Initial Catalog=postgres")
                                       .arg(env("ORN_PG_SOCKET"), env("ORN_PG_PORT", "5432"), env("ORN_PG_USER"));
     Figures f;
-    QElapsedTimer t;
     if (side == "prepare") {
         TADOConnection con;
         con.ConnectionString = ours;
@@ -158,11 +203,12 @@ int main(int argc, char* argv[])
         query.SQL = kSelect;
         TDataSource source;
         source.SetDataSet(&query);
-        TDBGrid grid;
+        OurGrid grid;
         grid.SetDataSource(&source);
-        measureView(grid, t, f, [&] { query.Open(); }, [&] { press(&grid, Qt::Key_End, Qt::ControlModifier); });
-        if (query.RecNo() != rows) {
-            std::fprintf(stderr, "ours: last record %lld, expected %d\n", query.RecNo(), rows);
+        measure(grid, f, [&] { query.Open(); }, [&] { press(&grid, Qt::Key_End, Qt::ControlModifier); });
+        if (query.RecNo() != rows || grid.currentIndex().row() != rows - 1) {
+            std::fprintf(stderr, "ours: last record %lld, grid row %d, expected %d\n", query.RecNo(),
+                         grid.currentIndex().row() + 1, rows);
             return 1;
         }
     } else {
@@ -180,26 +226,22 @@ int main(int argc, char* argv[])
             return 1;
         }
         QSqlQueryModel model;
-        QTableView view;
-        measureView(
-            view, t, f,
-            [&] {
-                model.setQuery(kSelect, db);
-                view.setModel(&model);
-            },
+        PeerView view;
+        view.setModel(&model);
+        measure(
+            view, f, [&] { model.setQuery(kSelect, db); },
             [&] {
                 while (model.canFetchMore())
                     model.fetchMore();
-                const QModelIndex last = model.index(model.rowCount() - 1, 0);
-                view.setCurrentIndex(last);
-                view.scrollTo(last);
+                press(&view, Qt::Key_End, Qt::ControlModifier);
             });
-        if (model.rowCount() != rows) {
-            std::fprintf(stderr, "peer: %d rows, expected %d\n", model.rowCount(), rows);
+        if (model.rowCount() != rows || view.currentIndex().row() != rows - 1) {
+            std::fprintf(stderr, "peer: %d rows, current row %d, expected %d\n", model.rowCount(),
+                         view.currentIndex().row() + 1, rows);
             return 1;
         }
     }
-    std::printf("%s %s %.1f %.2f %.1f %lld\n", side.constData(), sqlite ? "sqlite" : "postgres", f.open, f.page,
-                f.last, f.rss);
+    std::printf("%s %s %.1f %.1f %.2f %.2f %.1f %.1f %lld %lld\n", side.constData(), sqlite ? "sqlite" : "postgres",
+                f.open.wall, f.open.cpu, f.page.wall, f.page.cpu, f.last.wall, f.last.cpu, f.rss, f.peak);
     return 0;
 }
