@@ -1,6 +1,7 @@
 // ODBC over unixODBC: SQL Server through an installed driver (Microsoft's or
 // FreeTDS), and any driver or DSN through MSDASQL.
 #include "platform/ado/DbBackend.h"
+#include "platform/ado/RowStore.h"
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlucode.h>
@@ -485,16 +486,45 @@ public:
             if (!SQL_SUCCEEDED(rc))
                 fail(SQL_HANDLE_STMT, m_st.get());
             for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(m_columns.size()); ++i)
-                m_values.append(read(i, m_columns.at(i - 1).type));
+                read(i, m_columns.at(i - 1).type);
+            m_rows.EndRow();
             ++got;
         }
         return got;
     }
 
-    QVariant Value(qint64 row, int column) const override { return m_values.at(row * m_columns.size() + column); }
+    // Values are kept packed (integers, floats, text as UTF-8) and read by
+    // the column's type when asked for.
+    QVariant Value(qint64 row, int column) const override
+    {
+        const RowStore::Cell cell = m_rows.At(row, column);
+        switch (cell.kind) {
+        case RowStore::Kind::Null:
+            return QVariant();
+        case RowStore::Kind::Integer:
+            return m_columns.at(column).type == DbType::Boolean ? QVariant(cell.integer != 0)
+                                                                : QVariant(qlonglong(cell.integer));
+        case RowStore::Kind::Float:
+            return cell.number;
+        default:
+            break;
+        }
+        QString text = QString::fromUtf8(cell.bytes);
+        switch (m_columns.at(column).type) {
+        case DbType::Date:
+            return QDate::fromString(text.left(10), Qt::ISODate);
+        case DbType::DateTime: {
+            const QDateTime dt = QDateTime::fromString(text.left(19).replace(QLatin1Char(' '), QLatin1Char('T')), Qt::ISODate);
+            return dt.isValid() ? QVariant(dt) : QVariant(text);
+        }
+        default:
+            return text;
+        }
+    }
 
 private:
-    QVariant read(SQLUSMALLINT column, DbType type)
+    // Adds the column's value of the row fetched to the row being stored.
+    void read(SQLUSMALLINT column, DbType type)
     {
         SQLLEN indicator = 0;
         if (type == DbType::Integer || type == DbType::Boolean) {
@@ -502,14 +532,20 @@ private:
             if (!SQL_SUCCEEDED(SQLGetData(m_st.get(), column, SQL_C_SBIGINT, &v, 0, &indicator)))
                 fail(SQL_HANDLE_STMT, m_st.get());
             if (indicator == SQL_NULL_DATA)
-                return QVariant();
-            return type == DbType::Boolean ? QVariant(v != 0) : QVariant(v);
+                m_rows.AddNull();
+            else
+                m_rows.AddInteger(v);
+            return;
         }
         if (type == DbType::Float) {
             double v = 0;
             if (!SQL_SUCCEEDED(SQLGetData(m_st.get(), column, SQL_C_DOUBLE, &v, 0, &indicator)))
                 fail(SQL_HANDLE_STMT, m_st.get());
-            return indicator == SQL_NULL_DATA ? QVariant() : QVariant(v);
+            if (indicator == SQL_NULL_DATA)
+                m_rows.AddNull();
+            else
+                m_rows.AddFloat(v);
+            return;
         }
         // Text in pieces: a driver hands out at most the buffer at a time.
         QString text;
@@ -520,8 +556,10 @@ private:
                 break;
             if (!SQL_SUCCEEDED(rc))
                 fail(SQL_HANDLE_STMT, m_st.get());
-            if (indicator == SQL_NULL_DATA)
-                return QVariant();
+            if (indicator == SQL_NULL_DATA) {
+                m_rows.AddNull();
+                return;
+            }
             const qsizetype max = qsizetype(sizeof buffer / sizeof(SQLWCHAR)) - 1;
             const qsizetype chars = indicator == SQL_NO_TOTAL || indicator / qsizetype(sizeof(SQLWCHAR)) > max
                                         ? max : indicator / qsizetype(sizeof(SQLWCHAR));
@@ -529,20 +567,14 @@ private:
             if (rc == SQL_SUCCESS)
                 break;
         }
-        if (type == DbType::Date)
-            return QDate::fromString(text.left(10), Qt::ISODate);
-        if (type == DbType::DateTime) {
-            const QDateTime dt = QDateTime::fromString(text.left(19).replace(QLatin1Char(' '), QLatin1Char('T')), Qt::ISODate);
-            return dt.isValid() ? QVariant(dt) : QVariant(text);
-        }
-        return text;
+        m_rows.AddText(text.toUtf8());
     }
 
     Handle m_dbc;
     OdbcParams m_params;
     Handle m_st;
     QList<DbColumn> m_columns;
-    QList<QVariant> m_values;
+    RowStore m_rows;
     bool m_done = false;
 };
 

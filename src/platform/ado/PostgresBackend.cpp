@@ -1,5 +1,6 @@
 // PostgreSQL over libpq.
 #include "platform/ado/DbBackend.h"
+#include "platform/ado/RowStore.h"
 #include <QCoreApplication>
 #include <QScopeGuard>
 #include <libpq-fe.h>
@@ -109,30 +110,29 @@ DbType typeOfOid(Oid oid)
     }
 }
 
-QVariant valueOf(const PGresult* r, int row, int col, DbType type)
+// A value as the server sent it in text form, read by its column's type.
+QVariant valueOf(QByteArrayView text, DbType type)
 {
-    if (PQgetisnull(r, row, col))
-        return QVariant();
-    const char* text = PQgetvalue(r, row, col);
-    const int length = PQgetlength(r, row, col);
     switch (type) {
-    case DbType::Boolean: return text[0] == 't';
-    case DbType::Integer: return QByteArray::fromRawData(text, length).toLongLong();
-    case DbType::Float: return QByteArray::fromRawData(text, length).toDouble();
-    case DbType::Date: return QDate::fromString(QString::fromLatin1(text, length), Qt::ISODate);
+    case DbType::Boolean: return text.startsWith('t');
+    case DbType::Integer: return text.toLongLong();
+    case DbType::Float: return text.toDouble();
+    case DbType::Date: return QDate::fromString(QString::fromLatin1(text), Qt::ISODate);
     case DbType::DateTime: {
-        const QString t = QString::fromLatin1(text, length).replace(QLatin1Char(' '), QLatin1Char('T'));
+        const QString t = QString::fromLatin1(text).replace(QLatin1Char(' '), QLatin1Char('T'));
         QDateTime dt = QDateTime::fromString(t, Qt::ISODateWithMs);
         return dt.isValid() ? QVariant(dt) : QVariant(t);
     }
     case DbType::Blob: {
+        // PQunescapeBytea reads up to a NUL.
+        const QByteArray escaped = text.toByteArray();
         size_t size = 0;
-        unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &size);
+        unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(escaped.constData()), &size);
         QByteArray b(reinterpret_cast<const char*>(bytes), qsizetype(size));
         PQfreemem(bytes);
         return b;
     }
-    default: return QString::fromUtf8(text, length);
+    default: return QString::fromUtf8(text);
     }
 }
 
@@ -164,8 +164,9 @@ struct PgParams {
 };
 
 // A cursor in a read-only transaction of a session of its own: the rows
-// come in chunks (each kept as libpq's result, which is compact), and the
-// data set's own session stays free for its UPDATE, INSERT and DELETE.
+// come in chunks, each packed into the row store as the server's text and
+// read by the column's type when asked for; the data set's own session stays
+// free for its UPDATE, INSERT and DELETE.
 class PostgresCursor : public DbCursor {
 public:
     PostgresCursor(PgConnection conn, const QString& sql, const QVariantList& params, PGconn* main)
@@ -177,9 +178,8 @@ public:
         check(PgResult(PQexecParams(m_conn.get(), declare.constData(), int(p.values.size()), nullptr,
                                     p.values.data(), nullptr, nullptr, 0)).get());
         // The first chunk also describes the columns.
-        fetchChunk(0);
-        const PGresult* r = m_chunks.empty() ? m_description.get() : m_chunks.front().get();
-        describe(r, main);
+        const PgResult first = fetchChunk(0);
+        describe(first.get(), main);
     }
 
     const QList<DbColumn>& Columns() const override { return m_columns; }
@@ -187,19 +187,17 @@ public:
     qint64 Fetch(qint64 n) override
     {
         // The first chunk was read to describe the columns; it is handed out first.
-        while (m_rows - m_delivered < n && !m_done)
-            fetchChunk(n - (m_rows - m_delivered));
-        const qint64 got = m_rows - m_delivered;
-        m_delivered = m_rows;
+        while (m_rows.Rows() - m_delivered < n && !m_done)
+            fetchChunk(n - (m_rows.Rows() - m_delivered));
+        const qint64 got = m_rows.Rows() - m_delivered;
+        m_delivered = m_rows.Rows();
         return got;
     }
 
     QVariant Value(qint64 row, int column) const override
     {
-        // The chunk holding the row: starts are ascending.
-        const auto it = std::upper_bound(m_starts.cbegin(), m_starts.cend(), row) - 1;
-        const size_t chunk = size_t(it - m_starts.cbegin());
-        return valueOf(m_chunks[chunk].get(), int(row - *it), column, m_columns.at(column).type);
+        const RowStore::Cell cell = m_rows.At(row, column);
+        return cell.kind == RowStore::Kind::Null ? QVariant() : valueOf(cell.bytes, m_columns.at(column).type);
     }
 
 private:
@@ -212,25 +210,28 @@ private:
             throw EDatabaseError(messageOf(r, m_conn.get()), lossOf(r, m_conn.get()));
     }
 
-    // Reads the next rows; n 0 reads a first chunk of a screenful or more.
-    void fetchChunk(qint64 n)
+    // Reads the next rows into the store (n 0: a first chunk of a screenful
+    // or more); answers libpq's result, which still describes the columns.
+    PgResult fetchChunk(qint64 n)
     {
         const qint64 count = std::clamp<qint64>(n, 200, 50000);
         const QByteArray fetch = "FETCH FORWARD " + QByteArray::number(count) + " FROM orn_cursor";
         PgResult r(PQexec(m_conn.get(), fetch.constData()));
         check(r.get());
         const int rows = PQntuples(r.get());
-        if (rows < count) {
+        const int columns = PQnfields(r.get());
+        if (rows < count)
             m_done = true;
+        for (int row = 0; row < rows; ++row) {
+            for (int column = 0; column < columns; ++column) {
+                if (PQgetisnull(r.get(), row, column))
+                    m_rows.AddNull();
+                else
+                    m_rows.AddText(QByteArrayView(PQgetvalue(r.get(), row, column), PQgetlength(r.get(), row, column)));
+            }
+            m_rows.EndRow();
         }
-        if (rows == 0) {
-            if (!m_description)
-                m_description = std::move(r);
-            return;
-        }
-        m_starts.push_back(m_rows);
-        m_rows += rows;
-        m_chunks.push_back(std::move(r));
+        return r;
     }
 
     void describe(const PGresult* r, PGconn* main)
@@ -266,10 +267,7 @@ private:
 
     PgConnection m_conn;
     QList<DbColumn> m_columns;
-    std::vector<PgResult> m_chunks;
-    std::vector<qint64> m_starts;
-    PgResult m_description;
-    qint64 m_rows = 0;
+    RowStore m_rows;
     qint64 m_delivered = 0;
     bool m_done = false;
 };

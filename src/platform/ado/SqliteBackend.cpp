@@ -1,5 +1,6 @@
 // The embedded database: libsqlite3 on a file named by "Data Source".
 #include "platform/ado/DbBackend.h"
+#include "platform/ado/RowStore.h"
 #include "platform/SystemError.h"
 #include <QDir>
 #include <QElapsedTimer>
@@ -49,20 +50,29 @@ DbType typeOfDeclaration(const char* declared)
     return DbType::Text;
 }
 
-QVariant columnValue(sqlite3_stmt* st, int i)
+// The value of column i of the row the statement stands on, into the row
+// being added (text as SQLite keeps it, UTF-8).
+void storeValue(RowStore& store, sqlite3_stmt* st, int i)
 {
     switch (sqlite3_column_type(st, i)) {
     case SQLITE_INTEGER:
-        return qlonglong(sqlite3_column_int64(st, i));
+        store.AddInteger(sqlite3_column_int64(st, i));
+        break;
     case SQLITE_FLOAT:
-        return sqlite3_column_double(st, i);
-    case SQLITE_TEXT:
-        return QString::fromUtf16(static_cast<const char16_t*>(sqlite3_column_text16(st, i)),
-                                  sqlite3_column_bytes16(st, i) / 2);
-    case SQLITE_BLOB:
-        return QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i));
+        store.AddFloat(sqlite3_column_double(st, i));
+        break;
+    case SQLITE_TEXT: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+        store.AddText(QByteArrayView(text, sqlite3_column_bytes(st, i)));
+        break;
+    }
+    case SQLITE_BLOB: {
+        const auto* blob = static_cast<const char*>(sqlite3_column_blob(st, i));
+        store.AddBlob(QByteArrayView(blob, sqlite3_column_bytes(st, i)));
+        break;
+    }
     default:
-        return QVariant();
+        store.AddNull();
     }
 }
 
@@ -103,7 +113,7 @@ void bindValue(sqlite3* db, sqlite3_stmt* st, int i, const QVariant& v)
         throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(db)));
 }
 
-// Rows are stepped as they are asked for; the values read are kept flat.
+// Rows are stepped as they are asked for; the values read are kept packed.
 class SqliteCursor : public DbCursor {
 public:
     SqliteCursor(sqlite3* db, SqliteStatement st) : m_db(db), m_st(std::move(st))
@@ -140,7 +150,8 @@ public:
             if (rc != SQLITE_ROW)
                 throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db)));
             for (int i = 0; i < width; ++i)
-                m_values.append(columnValue(m_st.get(), i));
+                storeValue(m_rows, m_st.get(), i);
+            m_rows.EndRow();
             ++got;
         }
         return got;
@@ -148,14 +159,14 @@ public:
 
     QVariant Value(qint64 row, int column) const override
     {
-        return m_values.at(row * m_columns.size() + column);
+        return m_rows.Value(row, column);
     }
 
 private:
     sqlite3* m_db;
     SqliteStatement m_st;
     QList<DbColumn> m_columns;
-    QList<QVariant> m_values;
+    RowStore m_rows;
     bool m_done = false;
 };
 
