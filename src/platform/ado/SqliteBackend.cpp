@@ -346,8 +346,12 @@ std::unique_ptr<DbBackend> OpenSqlite(const ConnectionParams& params)
     const QString path = SqliteDatabasePath(params);
     sqlite3* raw = nullptr;
     // Created when missing, as SQLite does: the embedded database starts empty.
+    // One thread at a time uses a connection (another only interrupts it,
+    // which SQLite allows without its lock), so the connection goes without
+    // the lock SQLite would otherwise take and release in every call: a
+    // million rows read are some twenty million calls.
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     SqliteDb db(raw);
     if (rc != SQLITE_OK) {
         // The file system's reason (in German where it is a common one) says
