@@ -274,9 +274,10 @@ QStringList TADOConnection::PrimaryKey(const QString& table)
     return guarded([&] { return m_backend->PrimaryKey(table); });
 }
 
-QVariant TADOConnection::LastInsertId()
+QVariantList TADOConnection::Insert(const QString& table, const QStringList& columns, const QVariantList& values,
+                                    const QStringList& returning)
 {
-    return guarded([&] { return m_backend->LastInsertId(); });
+    return guarded([&] { return m_backend->Insert(table, columns, values, returning); });
 }
 
 QString TADOConnection::Placeholder(int n) const
@@ -397,6 +398,25 @@ void TADOCommand::Execute()
     if (!Connection)
         throw EDatabaseError(QStringLiteral("Der Befehl ist mit keiner Verbindung verbunden."));
     Connection->Execute(CommandText, CommandTimeout);
+}
+
+QString DbBackend::InsertSql(const QString& table, const QStringList& columns) const
+{
+    if (columns.isEmpty())
+        return QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table);
+    QStringList markers;
+    for (int i = 1; i <= columns.size(); ++i)
+        markers << Placeholder(i);
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(table, columns.join(QStringLiteral(", ")), markers.join(QStringLiteral(", ")));
+}
+
+QVariantList DbBackend::Insert(const QString& table, const QStringList& columns, const QVariantList& values,
+                               const QStringList& returning)
+{
+    Q_UNUSED(returning);
+    ExecuteParams(InsertSql(table, columns), values);
+    return {};
 }
 
 } // namespace platform

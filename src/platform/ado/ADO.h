@@ -157,7 +157,9 @@ public:
     std::unique_ptr<DbCursor> OpenCursor(const QString& sql, const QVariantList& params);
     qint64 ExecuteParams(const QString& sql, const QVariantList& params);
     QStringList PrimaryKey(const QString& table);
-    QVariant LastInsertId();
+    // See DbBackend::Insert.
+    QVariantList Insert(const QString& table, const QStringList& columns, const QVariantList& values,
+                        const QStringList& returning);
     QString Placeholder(int n) const;
 
 Q_SIGNALS:

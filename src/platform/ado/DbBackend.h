@@ -79,8 +79,17 @@ public:
     // The primary key's columns of a table named as in DbColumn::baseTable;
     // empty when it has none.
     virtual QStringList PrimaryKey(const QString& table) = 0;
-    // The key the database gave the last inserted row, where it tells (SQLite's rowid).
-    virtual QVariant LastInsertId() { return QVariant(); }
+    // Inserts one row: values (bound) into columns of table (names as SQL
+    // text; no columns: the defaults). Answers what the new row holds in the
+    // columns of returning, as the database stored them (keys and defaults
+    // it gave), read back by the same statement where the database can
+    // (RETURNING); an empty list where it cannot, the row inserted all the same.
+    virtual QVariantList Insert(const QString& table, const QStringList& columns, const QVariantList& values,
+                                const QStringList& returning);
+
+protected:
+    // "INSERT INTO table (columns) VALUES (markers)", or "... DEFAULT VALUES".
+    QString InsertSql(const QString& table, const QStringList& columns) const;
 };
 
 // What each client library is handed, without connecting (tests and fuzzing

@@ -443,9 +443,89 @@ Handle execute(SQLHDBC dbc, const QString& sql, const QVariantList& params, Odbc
     return st;
 }
 
+// Adds the value of a column of the row fetched to the row being stored:
+// integers and floats as numbers, everything else as text.
+void storeColumn(SQLHSTMT st, SQLUSMALLINT column, DbType type, RowStore& rows)
+{
+    SQLLEN indicator = 0;
+    if (type == DbType::Integer || type == DbType::Boolean) {
+        qlonglong v = 0;
+        if (!SQL_SUCCEEDED(SQLGetData(st, column, SQL_C_SBIGINT, &v, 0, &indicator)))
+            fail(SQL_HANDLE_STMT, st);
+        if (indicator == SQL_NULL_DATA)
+            rows.AddNull();
+        else
+            rows.AddInteger(v);
+        return;
+    }
+    if (type == DbType::Float) {
+        double v = 0;
+        if (!SQL_SUCCEEDED(SQLGetData(st, column, SQL_C_DOUBLE, &v, 0, &indicator)))
+            fail(SQL_HANDLE_STMT, st);
+        if (indicator == SQL_NULL_DATA)
+            rows.AddNull();
+        else
+            rows.AddFloat(v);
+        return;
+    }
+    // Text in pieces: a driver hands out at most the buffer at a time.
+    QString text;
+    SQLWCHAR buffer[1024];
+    while (true) {
+        const SQLRETURN rc = SQLGetData(st, column, SQL_C_WCHAR, buffer, sizeof buffer, &indicator);
+        if (rc == SQL_NO_DATA)
+            break;
+        if (!SQL_SUCCEEDED(rc))
+            fail(SQL_HANDLE_STMT, st);
+        if (indicator == SQL_NULL_DATA) {
+            rows.AddNull();
+            return;
+        }
+        const qsizetype max = qsizetype(sizeof buffer / sizeof(SQLWCHAR)) - 1;
+        const qsizetype chars = indicator == SQL_NO_TOTAL || indicator / qsizetype(sizeof(SQLWCHAR)) > max
+                                    ? max : indicator / qsizetype(sizeof(SQLWCHAR));
+        text += wideText(buffer, chars);
+        if (rc == SQL_SUCCESS)
+            break;
+    }
+    rows.AddText(text.toUtf8());
+}
+
+// A stored value read by its column's type.
+QVariant valueOf(const RowStore::Cell& cell, DbType type)
+{
+    switch (cell.kind) {
+    case RowStore::Kind::Null:
+        return QVariant();
+    case RowStore::Kind::Integer:
+        return type == DbType::Boolean ? QVariant(cell.integer != 0) : QVariant(qlonglong(cell.integer));
+    case RowStore::Kind::Float:
+        return cell.number;
+    default:
+        break;
+    }
+    QString text = QString::fromUtf8(cell.bytes);
+    switch (type) {
+    case DbType::Date:
+        return QDate::fromString(text.left(10), Qt::ISODate);
+    case DbType::DateTime: {
+        const QDateTime dt = QDateTime::fromString(text.left(19).replace(QLatin1Char(' '), QLatin1Char('T')), Qt::ISODate);
+        return dt.isValid() ? QVariant(dt) : QVariant(text);
+    }
+    default:
+        return text;
+    }
+}
+
+DbType columnType(SQLHSTMT st, SQLUSMALLINT column)
+{
+    SQLLEN type = 0;
+    SQLColAttributeW(st, column, SQL_DESC_CONCISE_TYPE, nullptr, 0, nullptr, &type);
+    return typeOfSql(type);
+}
+
 // A cursor on a connection of its own (drivers such as SQL Server's allow
-// one pending result per connection); every value is read as text or number
-// and kept flat.
+// one pending result per connection); the values are kept packed.
 class OdbcCursor : public DbCursor {
 public:
     OdbcCursor(Handle dbc, const QString& sql, const QVariantList& params)
@@ -456,9 +536,7 @@ public:
         for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(n); ++i) {
             DbColumn c;
             c.name = columnText(m_st.get(), i, SQL_DESC_LABEL);
-            SQLLEN type = 0;
-            SQLColAttributeW(m_st.get(), i, SQL_DESC_CONCISE_TYPE, nullptr, 0, nullptr, &type);
-            c.type = typeOfSql(type);
+            c.type = columnType(m_st.get(), i);
             const QString table = columnText(m_st.get(), i, SQL_DESC_BASE_TABLE_NAME);
             if (!table.isEmpty()) {
                 const QString schema = columnText(m_st.get(), i, SQL_DESC_SCHEMA_NAME);
@@ -486,90 +564,19 @@ public:
             if (!SQL_SUCCEEDED(rc))
                 fail(SQL_HANDLE_STMT, m_st.get());
             for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(m_columns.size()); ++i)
-                read(i, m_columns.at(i - 1).type);
+                storeColumn(m_st.get(), i, m_columns.at(i - 1).type, m_rows);
             m_rows.EndRow();
             ++got;
         }
         return got;
     }
 
-    // Values are kept packed (integers, floats, text as UTF-8) and read by
-    // the column's type when asked for.
     QVariant Value(qint64 row, int column) const override
     {
-        const RowStore::Cell cell = m_rows.At(row, column);
-        switch (cell.kind) {
-        case RowStore::Kind::Null:
-            return QVariant();
-        case RowStore::Kind::Integer:
-            return m_columns.at(column).type == DbType::Boolean ? QVariant(cell.integer != 0)
-                                                                : QVariant(qlonglong(cell.integer));
-        case RowStore::Kind::Float:
-            return cell.number;
-        default:
-            break;
-        }
-        QString text = QString::fromUtf8(cell.bytes);
-        switch (m_columns.at(column).type) {
-        case DbType::Date:
-            return QDate::fromString(text.left(10), Qt::ISODate);
-        case DbType::DateTime: {
-            const QDateTime dt = QDateTime::fromString(text.left(19).replace(QLatin1Char(' '), QLatin1Char('T')), Qt::ISODate);
-            return dt.isValid() ? QVariant(dt) : QVariant(text);
-        }
-        default:
-            return text;
-        }
+        return valueOf(m_rows.At(row, column), m_columns.at(column).type);
     }
 
 private:
-    // Adds the column's value of the row fetched to the row being stored.
-    void read(SQLUSMALLINT column, DbType type)
-    {
-        SQLLEN indicator = 0;
-        if (type == DbType::Integer || type == DbType::Boolean) {
-            qlonglong v = 0;
-            if (!SQL_SUCCEEDED(SQLGetData(m_st.get(), column, SQL_C_SBIGINT, &v, 0, &indicator)))
-                fail(SQL_HANDLE_STMT, m_st.get());
-            if (indicator == SQL_NULL_DATA)
-                m_rows.AddNull();
-            else
-                m_rows.AddInteger(v);
-            return;
-        }
-        if (type == DbType::Float) {
-            double v = 0;
-            if (!SQL_SUCCEEDED(SQLGetData(m_st.get(), column, SQL_C_DOUBLE, &v, 0, &indicator)))
-                fail(SQL_HANDLE_STMT, m_st.get());
-            if (indicator == SQL_NULL_DATA)
-                m_rows.AddNull();
-            else
-                m_rows.AddFloat(v);
-            return;
-        }
-        // Text in pieces: a driver hands out at most the buffer at a time.
-        QString text;
-        SQLWCHAR buffer[1024];
-        while (true) {
-            const SQLRETURN rc = SQLGetData(m_st.get(), column, SQL_C_WCHAR, buffer, sizeof buffer, &indicator);
-            if (rc == SQL_NO_DATA)
-                break;
-            if (!SQL_SUCCEEDED(rc))
-                fail(SQL_HANDLE_STMT, m_st.get());
-            if (indicator == SQL_NULL_DATA) {
-                m_rows.AddNull();
-                return;
-            }
-            const qsizetype max = qsizetype(sizeof buffer / sizeof(SQLWCHAR)) - 1;
-            const qsizetype chars = indicator == SQL_NO_TOTAL || indicator / qsizetype(sizeof(SQLWCHAR)) > max
-                                        ? max : indicator / qsizetype(sizeof(SQLWCHAR));
-            text += wideText(buffer, chars);
-            if (rc == SQL_SUCCESS)
-                break;
-        }
-        m_rows.AddText(text.toUtf8());
-    }
-
     Handle m_dbc;
     OdbcParams m_params;
     Handle m_st;
@@ -585,6 +592,11 @@ public:
     {
         m_server = infoText(m_dbc.get(), SQL_SERVER_NAME);
         m_database = infoText(m_dbc.get(), SQL_DATABASE_NAME);
+        const QString dbms = infoText(m_dbc.get(), SQL_DBMS_NAME);
+        if (dbms.contains(QLatin1String("PostgreSQL"), Qt::CaseInsensitive))
+            m_readBack = ReadBack::Returning;
+        else if (dbms.contains(QLatin1String("SQLite"), Qt::CaseInsensitive))
+            m_readBack = ReadBack::Rowid;
     }
 
     void Execute(const QString& batch, int timeoutSeconds, const Hooks& hooks) override
@@ -650,6 +662,32 @@ public:
         return rows;
     }
 
+    // Behind PostgreSQL's driver RETURNING reads the new row back; behind
+    // SQLite's, whose driver hands out no rows of an INSERT, the row of
+    // last_insert_rowid() is read after it (a table without rowid answers
+    // nothing). Other databases insert without answering.
+    QVariantList Insert(const QString& table, const QStringList& columns, const QVariantList& values,
+                        const QStringList& returning) override
+    {
+        if (m_readBack == ReadBack::None || returning.isEmpty())
+            return DbBackend::Insert(table, columns, values, returning);
+        const QString list = returning.join(QStringLiteral(", "));
+        OdbcParams bound;
+        if (m_readBack == ReadBack::Returning)
+            return readRow(execute(m_dbc.get(), InsertSql(table, columns) + QStringLiteral(" RETURNING ") + list, values,
+                                   bound));
+        ExecuteParams(InsertSql(table, columns), values);
+        try {
+            return readRow(execute(m_dbc.get(),
+                                   QStringLiteral("SELECT %1 FROM %2 WHERE rowid = last_insert_rowid()").arg(list, table),
+                                   {}, bound));
+        } catch (const EDatabaseError& e) {
+            if (e.Loss() != ConnectionLoss::None)
+                throw;
+            return {};   // stored all the same
+        }
+    }
+
     QStringList PrimaryKey(const QString& table) override
     {
         // The table as the cursor named it: ["schema".]"name".
@@ -681,6 +719,33 @@ public:
     }
 
 private:
+    // The first row of a statement's result, each value read by its column's
+    // type; empty when there is none. A driver may run the statement only
+    // when the row is fetched: its error is the statement's.
+    static QVariantList readRow(const Handle& st)
+    {
+        SQLSMALLINT n = 0;
+        SQLNumResultCols(st.get(), &n);
+        if (n == 0)
+            return {};
+        const SQLRETURN rc = SQLFetch(st.get());
+        if (rc == SQL_NO_DATA)
+            return {};
+        if (!SQL_SUCCEEDED(rc))
+            fail(SQL_HANDLE_STMT, st.get());
+        RowStore row;
+        QList<DbType> types;
+        for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(n); ++i) {
+            types << columnType(st.get(), i);
+            storeColumn(st.get(), i, types.last(), row);
+        }
+        row.EndRow();
+        QVariantList stored;
+        for (int i = 0; i < n; ++i)
+            stored << valueOf(row.At(0, i), types.at(i));
+        return stored;
+    }
+
     // The statement a cancel reaches, for as long as it runs.
     class Running {
     public:
@@ -705,6 +770,8 @@ private:
     QString m_connection;
     QString m_server;
     QString m_database;
+    // How an inserted row is read back.
+    enum class ReadBack { None, Returning, Rowid } m_readBack = ReadBack::None;
 };
 
 } // namespace

@@ -375,6 +375,27 @@ public:
         return QByteArray(PQcmdTuples(r.get())).toLongLong();
     }
 
+    QVariantList Insert(const QString& table, const QStringList& columns, const QVariantList& values,
+                        const QStringList& returning) override
+    {
+        QString sql = InsertSql(table, columns);
+        if (!returning.isEmpty())
+            sql += QStringLiteral(" RETURNING ") + returning.join(QStringLiteral(", "));
+        PgParams p(values);
+        PgResult r(PQexecParams(m_conn.get(), sql.toUtf8().constData(), int(p.values.size()), nullptr,
+                                p.values.data(), nullptr, nullptr, 0));
+        check(r.get());
+        QVariantList stored;
+        if (PQntuples(r.get()) == 1) {
+            for (int i = 0; i < PQnfields(r.get()); ++i)
+                stored << (PQgetisnull(r.get(), 0, i)
+                               ? QVariant()
+                               : valueOf(QByteArrayView(PQgetvalue(r.get(), 0, i), PQgetlength(r.get(), 0, i)),
+                                         typeOfOid(PQftype(r.get(), i))));
+        }
+        return stored;
+    }
+
     QStringList PrimaryKey(const QString& table) override
     {
         const QByteArray name = table.toUtf8();

@@ -256,7 +256,32 @@ public:
         return key;
     }
 
-    QVariant LastInsertId() override { return qlonglong(sqlite3_last_insert_rowid(m_db.get())); }
+    // RETURNING (SQLite 3.35 on) reads the new row in the same statement.
+    QVariantList Insert(const QString& table, const QStringList& columns, const QVariantList& values,
+                        const QStringList& returning) override
+    {
+        sqlite3_progress_handler(m_db.get(), 0, nullptr, nullptr);
+        m_deadline = -1;
+        QString sql = InsertSql(table, columns);
+        if (!returning.isEmpty())
+            sql += QStringLiteral(" RETURNING ") + returning.join(QStringLiteral(", "));
+        SqliteStatement st = prepare(sql, values);
+        QVariantList stored;
+        int rc = sqlite3_step(st.get());
+        if (rc == SQLITE_ROW) {
+            RowStore row;
+            const int n = sqlite3_column_count(st.get());
+            for (int i = 0; i < n; ++i)
+                storeValue(row, st.get(), i);
+            row.EndRow();
+            for (int i = 0; i < n; ++i)
+                stored << row.Value(0, i);
+            rc = sqlite3_step(st.get());
+        }
+        if (rc != SQLITE_DONE)
+            fail(rc, QByteArray(), nullptr);
+        return stored;
+    }
 
 private:
     // The plain name of a table given as QuoteIdentifier made it (a schema

@@ -265,24 +265,27 @@ void TADOQuery::WriteInsert(QVariantList& values)
     TADOConnection* con = connection();
     QVariantList params;
     QStringList columns;
-    QStringList markers;
+    QStringList returning;
+    QList<int> returned;
     for (int f = 0; f < FieldCount(); ++f) {
-        if (m_baseColumns.at(f).isEmpty() || values.at(f).isNull())
+        if (m_baseColumns.at(f).isEmpty())
             continue;
-        columns << QuoteIdentifier(m_baseColumns.at(f));
+        const QString column = QuoteIdentifier(m_baseColumns.at(f));
+        returning << column;
+        returned << f;
+        if (values.at(f).isNull())
+            continue;
+        columns << column;
         params << values.at(f);
-        markers << con->Placeholder(int(params.size()));
     }
-    const QString sql = columns.isEmpty()
-                            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_table)
-                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                  .arg(m_table, columns.join(QStringLiteral(", ")), markers.join(QStringLiteral(", ")));
-    con->ExecuteParams(sql, params);
-    // A single integer key left empty was given by the database (SQLite's rowid).
-    if (m_keyFields.size() == 1 && values.at(m_keyFields.first()).isNull()) {
-        const QVariant id = con->LastInsertId();
-        if (!id.isNull())
-            values[m_keyFields.first()] = id;
+    // The record shows what the database stored: the key it generated, the
+    // defaults it filled in, each value as the column keeps it.
+    // Where the database cannot tell (ODBC to other databases), the record
+    // keeps what was typed; a Refresh shows the rest.
+    const QVariantList stored = con->Insert(m_table, columns, params, returning);
+    if (stored.size() == returned.size()) {
+        for (int i = 0; i < returned.size(); ++i)
+            values[returned.at(i)] = stored.at(i);
     }
 }
 

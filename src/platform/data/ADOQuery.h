@@ -12,7 +12,10 @@
 // never text pasted into SQL: UPDATE ... WHERE the primary key and the
 // changed columns still hold the values read (so a row changed or deleted
 // underneath is reported, not overwritten), INSERT of the columns that have
-// a value, DELETE by the primary key. The set is writable only when every
+// a value, DELETE by the primary key. A posted new record shows what the
+// database stored (the key it generated, the defaults it filled in) where the
+// database tells in the same step: PostgreSQL and SQLite, also behind their
+// ODBC drivers; elsewhere it keeps what was typed until a Refresh. The set is writable only when every
 // column comes from one table (expressions aside) and that table's whole
 // primary key is among them; otherwise Edit, Insert and Delete raise
 // EDataSetError naming the reason, in German. A failing write raises the

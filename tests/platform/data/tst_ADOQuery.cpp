@@ -25,17 +25,20 @@ class tst_ADOQuery : public QObject {
             con->ConnectionString = u"Provider=SQLite;Data Source="_s + m_dir.filePath(u"q.db"_s);
         else if (backend == u"postgres"_s)
             con->ConnectionString = m_pg.connectionString();
+        else if (backend == u"odbc postgres"_s)
+            con->ConnectionString = u"Provider=MSDASQL;Driver=PostgreSQL Unicode;Servername=%1;Port=%2;Database=postgres;"
+                                    "User ID=%3"_s.arg(m_pg.socket, m_pg.port, m_pg.user);
         else
             con->ConnectionString = u"Provider=MSDASQL;Data Source=Lager"_s;
         con->Open();
-        for (const char* t : {"pos", "lager", "lagerart", "frei"})
+        for (const char* t : {"pos", "lager", "lagerart", "frei", "art"})
             execute(*con, u"DROP TABLE IF EXISTS "_s + QLatin1String(t));
         return con;
     }
 
     bool skip(const QString& backend)
     {
-        return backend == u"postgres"_s && !m_pg.available() && !qEnvironmentVariableIsSet("CI");
+        return backend.contains(u"postgres"_s) && !m_pg.available() && !qEnvironmentVariableIsSet("CI");
     }
 
     // One value read with a fresh query, beside the set under test.
@@ -217,7 +220,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("backend");
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("reason");
-        for (const QString& b : {u"sqlite"_s, u"postgres"_s}) {
+        for (const QString& b : {u"sqlite"_s, u"postgres"_s, u"odbc"_s}) {
             QTest::addRow("%s join", qPrintable(b))
                 << b << u"SELECT l.nr, f.wert FROM lager l JOIN frei f ON f.nr = l.nr"_s << u"mehreren Tabellen"_s;
             QTest::addRow("%s no key", qPrintable(b)) << b << u"SELECT * FROM frei"_s << u"keinen Primärschlüssel"_s;
@@ -250,6 +253,49 @@ private Q_SLOTS:
         QCOMPARE(q.State(), TDataSetState::dsBrowse);
         QVERIFY_THROWS_EXCEPTION(EDataSetError, q.Delete());
         QVERIFY_THROWS_EXCEPTION(EDataSetError, q.Insert());
+    }
+
+    // A posted new record shows what the database stored: the key it
+    // generated and the default it filled in; the record is then changed
+    // and deleted through that key.
+    void postedRecordShowsGeneratedKey_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("sqlite") << u"sqlite"_s << u"INTEGER PRIMARY KEY"_s;
+        QTest::newRow("postgres serial") << u"postgres"_s << u"SERIAL PRIMARY KEY"_s;
+        QTest::newRow("postgres identity") << u"postgres"_s << u"INTEGER GENERATED ALWAYS AS IDENTITY PRIMARY KEY"_s;
+        QTest::newRow("odbc sqlite") << u"odbc"_s << u"INTEGER PRIMARY KEY"_s;
+        QTest::newRow("odbc postgres") << u"odbc postgres"_s << u"SERIAL PRIMARY KEY"_s;
+    }
+    void postedRecordShowsGeneratedKey()
+    {
+        QFETCH(QString, backend);
+        QFETCH(QString, key);
+        if (skip(backend)) QSKIP("no PostgreSQL server");
+        auto con = connect(backend);
+        execute(*con, u"CREATE TABLE art (id %1, name VARCHAR(20) NOT NULL, preis NUMERIC(8,2) DEFAULT 9.5)"_s.arg(key));
+        execute(*con, u"INSERT INTO art (name) VALUES ('vorher')"_s);
+        TADOQuery q;
+        q.SetConnection(con.get());
+        q.SQL = u"SELECT id, name, preis FROM art ORDER BY id"_s;
+        q.Open();
+        q.Append();
+        q.FieldByName(u"name"_s)->SetValue(u"neu"_s);
+        q.Post();
+        QCOMPARE(q.FieldByName(u"id"_s)->Value(), QVariant(qlonglong(2)));
+        QCOMPARE(q.FieldByName(u"preis"_s)->Value().toDouble(), 9.5);
+        QCOMPARE(q.FieldByName(u"name"_s)->AsString(), u"neu"_s);
+        q.Edit();
+        q.FieldByName(u"name"_s)->SetValue(u"geändert"_s);
+        q.Post();
+        QCOMPARE(scalar(*con, u"SELECT name FROM art WHERE id = 2"_s).toString(), u"geändert"_s);
+        q.Delete();
+        QCOMPARE(scalar(*con, u"SELECT count(*) FROM art"_s).toInt(), 1);
+        // A failing insert still raises the database's error.
+        q.Append();
+        QVERIFY(failureOf([&] { q.Post(); }));
+        QCOMPARE(q.State(), TDataSetState::dsInsert);
     }
 
     // A detail set follows the master's record through ":nr".
