@@ -293,7 +293,8 @@ qint64 TDataSet::LoadMore(qint64 n)
     if (m_allLoaded || n <= 0 || !m_cursorOpen)
         return 0;
     const qint64 got = FetchRows(n);
-    m_order.reserve(m_order.size() + size_t(got));
+    // push_back grows the order geometrically; reserving each chunk's exact
+    // size would copy the whole order once per chunk.
     for (qint64 i = 0; i < got; ++i)
         m_order.push_back(m_sourceRows++);
     if (got < n)
