@@ -6,8 +6,9 @@
 //
 // Each step is timed as a user sees it: from the action to the end of the
 // next real paint of the view (paintEvent of the shown window, offscreen),
-// wall time and the process's processor time (the database server's own
-// work is not in it).
+// wall time, the process's processor time and the database server's
+// processor time meanwhile (PostgreSQL: the processes of the server whose
+// socket lock file names its postmaster; 10 ms steps).
 // open:   the view is shown (empty) and painted first; then from opening the
 //         query (query.Open(); the peer's setQuery) to the end of the paint;
 // page:   median of 10 Page Down key presses from the top, each to its paint;
@@ -20,13 +21,14 @@
 //
 // Usage: bench_browse prepare|ours|peer sqlite|postgres ROWS [SQLITEFILE]
 //   PostgreSQL is reached through ORN_PG_SOCKET, ORN_PG_PORT, ORN_PG_USER.
-// Prints one line: SIDE BACKEND open_ms open_cpu page_ms page_cpu last_ms
-// last_cpu rss_bytes peak_bytes
+// Prints one line: SIDE BACKEND, then wall, cpu and server cpu (ms) of open,
+// page and last, then rss_bytes peak_bytes
 #include "ProcessMemory.h"
 #include "platform/ado/ADO.h"
 #include "platform/data/ADOQuery.h"
 #include "platform/data/grid/DBGrid.h"
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QSqlDatabase>
@@ -39,6 +41,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <unistd.h>
 #include <functional>
 #include <vector>
 
@@ -82,8 +85,38 @@ double processCpuMs()
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
+// The postmaster of the server named by ORN_PG_SOCKET/ORN_PG_PORT: the first
+// line of its socket's lock file; 0 when it cannot be read.
+qint64 postmasterPid()
+{
+    QFile lock(QStringLiteral("%1/.s.PGSQL.%2.lock").arg(env("ORN_PG_SOCKET"), env("ORN_PG_PORT", "5432")));
+    return lock.open(QIODevice::ReadOnly) ? lock.readLine().trimmed().toLongLong() : 0;
+}
+
+// The processor time of the server's processes (the postmaster's children).
+double serverCpuMs()
+{
+    static const qint64 postmaster = qEnvironmentVariableIsSet("ORN_PG_SOCKET") ? postmasterPid() : 0;
+    if (postmaster <= 0)
+        return 0;
+    qint64 ticks = 0;
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        if (!pid.front().isDigit())
+            continue;
+        QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray stat = f.readAll();
+        // After the name in parentheses: state, ppid, ... utime (14th field), stime (15th).
+        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 12 && fields.at(1).toLongLong() == postmaster)
+            ticks += fields.at(11).toLongLong() + fields.at(12).toLongLong();
+    }
+    return double(ticks) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
 struct Step {
-    double wall = 0, cpu = 0;
+    double wall = 0, cpu = 0, server = 0;
 };
 
 // Runs the action, then the event loop until the view has painted.
@@ -93,6 +126,7 @@ Step untilPainted(const std::function<void()>& action)
     QTimer wake;
     wake.start(100);
     QElapsedTimer t;
+    const double server = serverCpuMs();
     const double cpu = processCpuMs();
     t.start();
     g_painted = false;
@@ -104,7 +138,9 @@ Step untilPainted(const std::function<void()>& action)
             std::exit(1);
         }
     }
-    return {double(t.nsecsElapsed()) / 1e6, processCpuMs() - cpu};
+    const double wall = double(t.nsecsElapsed()) / 1e6;
+    const double used = processCpuMs() - cpu;
+    return {wall, used, serverCpuMs() - server};
 }
 
 void press(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
@@ -241,7 +277,9 @@ int main(int argc, char* argv[])
             return 1;
         }
     }
-    std::printf("%s %s %.1f %.1f %.2f %.2f %.1f %.1f %lld %lld\n", side.constData(), sqlite ? "sqlite" : "postgres",
-                f.open.wall, f.open.cpu, f.page.wall, f.page.cpu, f.last.wall, f.last.cpu, f.rss, f.peak);
+    std::printf("%s %s", side.constData(), sqlite ? "sqlite" : "postgres");
+    for (const Step& step : {f.open, f.page, f.last})
+        std::printf(" %.2f %.2f %.0f", step.wall, step.cpu, step.server);
+    std::printf(" %lld %lld\n", f.rss, f.peak);
     return 0;
 }
