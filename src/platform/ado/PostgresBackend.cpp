@@ -177,8 +177,10 @@ public:
         const QByteArray declare = "DECLARE orn_cursor NO SCROLL CURSOR FOR " + sql.toUtf8();
         check(PgResult(PQexecParams(m_conn.get(), declare.constData(), int(p.values.size()), nullptr,
                                     p.values.data(), nullptr, nullptr, 0)).get());
-        // The first chunk also describes the columns.
-        const PgResult first = fetchChunk(0);
+        // The first chunk, a screenful or more, also describes the columns.
+        send(0);
+        const PgResult first = receive();
+        store(first.get());
         describe(first.get(), main);
     }
 
@@ -186,9 +188,22 @@ public:
 
     qint64 Fetch(qint64 n) override
     {
-        // The first chunk was read to describe the columns; it is handed out first.
-        while (m_rows.Rows() - m_delivered < n && !m_done)
-            fetchChunk(n - (m_rows.Rows() - m_delivered));
+        // Rows read before (the first chunk) are handed out first.
+        qint64 wanted = n - (m_rows.Rows() - m_delivered);
+        if (wanted > 0 && !m_done) {
+            send(wanted);
+            while (true) {
+                const PgResult r = receive();
+                wanted -= PQntuples(r.get());
+                // The server reads the next chunk while this one is stored.
+                const bool more = wanted > 0 && !m_done;
+                if (more)
+                    send(wanted);
+                store(r.get());
+                if (!more)
+                    break;
+            }
+        }
         const qint64 got = m_rows.Rows() - m_delivered;
         m_delivered = m_rows.Rows();
         return got;
@@ -210,28 +225,40 @@ private:
             throw EDatabaseError(messageOf(r, m_conn.get()), lossOf(r, m_conn.get()));
     }
 
-    // Reads the next rows into the store (n 0: a first chunk of a screenful
-    // or more); answers libpq's result, which still describes the columns.
-    PgResult fetchChunk(qint64 n)
+    // Asks for the next n rows (a chunk of 200 to 50,000) without waiting.
+    void send(qint64 n)
     {
-        const qint64 count = std::clamp<qint64>(n, 200, 50000);
-        const QByteArray fetch = "FETCH FORWARD " + QByteArray::number(count) + " FROM orn_cursor";
-        PgResult r(PQexec(m_conn.get(), fetch.constData()));
+        m_asked = std::clamp<qint64>(n, 200, 50000);
+        const QByteArray fetch = "FETCH FORWARD " + QByteArray::number(m_asked) + " FROM orn_cursor";
+        if (!PQsendQuery(m_conn.get(), fetch.constData()))
+            check(nullptr);
+    }
+
+    // The answer to what send asked for; fewer rows than asked mean the end.
+    PgResult receive()
+    {
+        PgResult r(PQgetResult(m_conn.get()));
+        while (PgResult rest{PQgetResult(m_conn.get())}) {
+        }
         check(r.get());
-        const int rows = PQntuples(r.get());
-        const int columns = PQnfields(r.get());
-        if (rows < count)
+        if (PQntuples(r.get()) < m_asked)
             m_done = true;
+        return r;
+    }
+
+    void store(const PGresult* r)
+    {
+        const int rows = PQntuples(r);
+        const int columns = PQnfields(r);
         for (int row = 0; row < rows; ++row) {
             for (int column = 0; column < columns; ++column) {
-                if (PQgetisnull(r.get(), row, column))
+                if (PQgetisnull(r, row, column))
                     m_rows.AddNull();
                 else
-                    m_rows.AddText(QByteArrayView(PQgetvalue(r.get(), row, column), PQgetlength(r.get(), row, column)));
+                    m_rows.AddText(QByteArrayView(PQgetvalue(r, row, column), PQgetlength(r, row, column)));
             }
             m_rows.EndRow();
         }
-        return r;
     }
 
     void describe(const PGresult* r, PGconn* main)
@@ -269,6 +296,7 @@ private:
     QList<DbColumn> m_columns;
     RowStore m_rows;
     qint64 m_delivered = 0;
+    qint64 m_asked = 0;   // rows the last FETCH asked for
     bool m_done = false;
 };
 
