@@ -225,10 +225,16 @@ private:
             throw EDatabaseError(messageOf(r, m_conn.get()), lossOf(r, m_conn.get()));
     }
 
-    // Asks for the next n rows (a chunk of 200 to 50,000) without waiting.
+    // Asks for the next n rows without waiting: at least 200, at most about
+    // half a megabyte of them. The server gathers a FETCH's rows before it
+    // sends them, in a temporary file once they pass its work_mem (4 MB by
+    // default; 50,000 rows of six short columns did): chunks that stay in
+    // memory cost it about a tenth less time over a million rows.
     void send(qint64 n)
     {
-        m_asked = std::clamp<qint64>(n, 200, 50000);
+        constexpr qint64 kChunkBytes = 512 * 1024;
+        const qint64 rowBytes = m_rows.Rows() > 0 ? std::max<qint64>(1, m_rows.Bytes() / m_rows.Rows()) : 64;
+        m_asked = std::clamp<qint64>(n, 200, std::max<qint64>(200, kChunkBytes / rowBytes));
         const QByteArray fetch = "FETCH FORWARD " + QByteArray::number(m_asked) + " FROM orn_cursor";
         if (!PQsendQuery(m_conn.get(), fetch.constData()))
             check(nullptr);

@@ -113,6 +113,7 @@ void RowStore::EndRow()
 {
     room(0);
     m_rows.push_back(quint64(m_blocks.size() - 1) << 32 | quint64(m_rowStart));
+    m_bytes += m_used - m_rowStart;
     m_rowStart = m_used;
 }
 

@@ -33,6 +33,8 @@ public:
     void EndRow();
 
     qint64 Rows() const { return qint64(m_rows.size()); }
+    // The bytes the rows take packed (without the blocks' unused ends).
+    qint64 Bytes() const { return m_bytes; }
     Cell At(qint64 row, int column) const;
     // As read: qlonglong, double, QString, QByteArray or null.
     QVariant Value(qint64 row, int column) const;
@@ -47,6 +49,7 @@ private:
     qsizetype m_rowStart = 0;    // in the last block: where the row being added begins
     qsizetype m_used = 0;        // in the last block
     std::vector<quint64> m_rows; // block index << 32 | offset
+    qint64 m_bytes = 0;
 };
 
 } // namespace platform
