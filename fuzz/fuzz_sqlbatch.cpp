@@ -105,7 +105,8 @@ void checkPieces(FuzzedDataProvider& in)
             piece = sent = QStringLiteral("--") + without(data, QStringLiteral("\r\n")) + QLatin1Char('\n');
             break;
         default:
-            piece = sent = QStringLiteral("/*") + without(data, QStringLiteral("*")) + QStringLiteral("*/");
+            // Without "/" as well: a "/*" inside would open a nested comment.
+            piece = sent = QStringLiteral("/*") + without(data, QStringLiteral("*/")) + QStringLiteral("*/");
             break;
         }
         text += piece + QLatin1Char(' ');

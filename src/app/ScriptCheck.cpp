@@ -1,63 +1,12 @@
 #include "app/ScriptCheck.h"
+#include "db/SqlReading.h"
+#include "platform/TextFile.h"
+#include "platform/TextLines.h"
 #include <QFileInfo>
 
 namespace app {
 
 namespace {
-
-// Where the reading of a batch stands at a line's start.
-struct Scan {
-    enum Inside { Code, BlockComment, Literal } inside = Code;
-    int depth = 0;               // nested block comments
-    char16_t quote = 0;          // the literal's quote
-    qsizetype openedAt = 0;      // the line (from 1) where the comment or literal began
-};
-
-// Follows comments and literals through one line; a line comment ends with it.
-void scanLine(QStringView line, qsizetype lineNumber, Scan& s)
-{
-    const char16_t* p = line.utf16();
-    const char16_t* const end = p + line.size();
-    while (p < end) {
-        const char16_t c = *p;
-        const char16_t next = p + 1 < end ? p[1] : 0;
-        switch (s.inside) {
-        case Scan::Code:
-            if (c == u'\'' || c == u'"') {
-                s.inside = Scan::Literal;
-                s.quote = c;
-                s.openedAt = lineNumber;
-            } else if (c == u'-' && next == u'-') {
-                return;
-            } else if (c == u'/' && next == u'*') {
-                s.inside = Scan::BlockComment;
-                s.depth = 1;
-                s.openedAt = lineNumber;
-                ++p;
-            }
-            break;
-        case Scan::BlockComment:
-            if (c == u'*' && next == u'/') {
-                if (--s.depth == 0)
-                    s.inside = Scan::Code;
-                ++p;
-            } else if (c == u'/' && next == u'*') {
-                ++s.depth;
-                ++p;
-            }
-            break;
-        case Scan::Literal:
-            if (c == s.quote) {
-                if (next == s.quote)
-                    ++p;
-                else
-                    s.inside = Scan::Code;
-            }
-            break;
-        }
-        ++p;
-    }
-}
 
 // Why a line that is no separator looks like one; empty when it does not:
 // GO at the start after any white space, then the end, white space, ";" or
@@ -99,22 +48,19 @@ QString lineRange(qsizetype first, qsizetype last)
 
 qsizetype CheckScript(const QString& fileName, const std::function<void(const QString&)>& out)
 {
-    ScriptText script;
-    script.Load(fileName);
     qsizetype warnings = 0;
     const auto warn = [&](const QString& text) {
         ++warnings;
         out(QStringLiteral("Warnung: ") + text);
     };
-    if (script.Encoding() == platform::TextEncoding::Windows1252)
-        warn(QStringLiteral("Die Datei ist kein gültiges UTF-8 und wird als Windows-1252 gelesen."));
-
-    const qsizetype count = script.LineCount();
+    qsizetype count = 0;              // lines so far
     qsizetype batchStart = 0;
     qsizetype batches = 0;
-    Scan scan;
-    for (qsizetype i = 0; i < count; ++i) {
-        const QStringView line = script.Line(i);
+    bool batchHoldsText = false;
+    orn9_ado::SqlReading reading;   // the batch's comments and literals, as the quote replacement reads them
+    qsizetype openedAt = 0;          // the line (from 1) where the one being read began
+    const auto checkLine = [&](QStringView line) {
+        const qsizetype i = count++;
         if (const qsizetype nul = line.indexOf(QChar(0)); nul >= 0)
             warn(QStringLiteral("Zeile %1, Spalte %2: ein NUL-Zeichen (Code 0); sein Stapel schlägt fehl.")
                      .arg(i + 1).arg(nul + 1));
@@ -122,24 +68,43 @@ qsizetype CheckScript(const QString& fileName, const std::function<void(const QS
             if (const QString reason = lookalikeReason(line); !reason.isEmpty())
                 warn(QStringLiteral("Zeile %1: „%2“ trennt keine Stapel (%3); die Zeile gehört zum Stapel.")
                          .arg(i + 1).arg(line.trimmed(), reason));
-            scanLine(line, i + 1, scan);
-            continue;
+            batchHoldsText = batchHoldsText || HoldsText(line);
+            reading.opened = nullptr;
+            reading.Read(line.utf16(), line.utf16() + line.size());
+            reading.LineEnd();
+            if (reading.inside != orn9_ado::SqlReading::Code && reading.opened)
+                openedAt = i + 1;
+            return;
         }
         ++batches;
         out(batchStart < i ? QStringLiteral("Stapel %1: %2, GO in Zeile %3").arg(batches).arg(lineRange(batchStart + 1, i)).arg(i + 1)
                            : QStringLiteral("Stapel %1: GO in Zeile %2").arg(batches).arg(i + 1));
-        if (scan.inside == Scan::BlockComment)
+        if (reading.inside == orn9_ado::SqlReading::BlockComment)
             warn(QStringLiteral("Zeile %1: GO in einem Blockkommentar, der in Zeile %2 beginnt; der Stapel wird hier "
-                                "trotzdem getrennt.").arg(i + 1).arg(scan.openedAt));
-        else if (scan.inside == Scan::Literal)
+                                "trotzdem getrennt.").arg(i + 1).arg(openedAt));
+        else if (reading.inside != orn9_ado::SqlReading::Code)
             warn(QStringLiteral("Zeile %1: GO in einer Zeichenkette, die in Zeile %2 beginnt; der Stapel wird hier "
-                                "trotzdem getrennt.").arg(i + 1).arg(scan.openedAt));
-        if (!HoldsText(script, batchStart, i))
+                                "trotzdem getrennt.").arg(i + 1).arg(openedAt));
+        if (!batchHoldsText)
             warn(QStringLiteral("Stapel %1 ist leer.").arg(batches));
-        scan = Scan();
+        reading = orn9_ado::SqlReading();
+        batchHoldsText = false;
         batchStart = i + 1;
-    }
-    if (HoldsText(script, batchStart, count))
+    };
+
+    // Read in pieces: the check holds one piece and the line being read,
+    // never the whole script.
+    platform::PieceLines lines;
+    platform::ReadTextPieces(
+        fileName, platform::InvalidText::Refuse,
+        [&](platform::TextEncoding encoding) {
+            if (encoding == platform::TextEncoding::Windows1252)
+                warn(QStringLiteral("Die Datei ist kein gültiges UTF-8 und wird als Windows-1252 gelesen."));
+        },
+        [&](QStringView piece) { lines.Feed(piece, checkLine); });
+    lines.Finish(checkLine);
+
+    if (batchHoldsText)
         warn(QStringLiteral("%1 nach dem letzten GO: wird nicht ausgeführt.").arg(lineRange(batchStart + 1, count)));
     const QString summary = warnings == 0 ? QStringLiteral("keine Auffälligkeiten.")
                             : warnings == 1 ? QStringLiteral("1 Warnung.")

@@ -10,12 +10,15 @@
 //   - text after the last GO (never executed);
 //   - a NUL character (the batch holding it fails);
 //   - bytes that are not UTF-8 (the file is read as Windows-1252).
-// Comments and literals are followed as the server reads them: "--" to the
-// end of the line, "/* */" nested, '...' and "..." with the quote doubled
-// inside. Each batch starts outside of them, as the server sees each alone.
+// Comments and literals are followed as the server reads the batch once its
+// double quotes are replaced (orn9_ado's SqlReading, the quote replacement's
+// own rule): "--" to the end of the line, "/* */" nested, '...' with '' inside,
+// "..." read as '...'. Each batch starts outside of them, as the server sees
+// each alone.
 //
-// The check reads the script as the runner does and looks at each character
-// once, so a script of some hundred megabytes takes about a second.
+// The check decodes the script by the runner's rules, but in pieces: it holds
+// a few megabytes whatever the script's size, and looks at each character
+// once.
 #include "app/ScriptRunner.h"
 #include <functional>
 

@@ -477,12 +477,16 @@ bool IsSeparatorLine(QStringView view)
     return orn7_str::SameTrimmedText(view.toString(), QStringLiteral("GO"));
 }
 
+bool HoldsText(QStringView line)
+{
+    return std::any_of(line.begin(), line.end(), [](QChar c) { return c != u' ' && c != u'\t'; });
+}
+
 bool HoldsText(const ScriptText& script, qsizetype first, qsizetype end)
 {
     for (qsizetype i = first; i < end; ++i) {
-        for (QChar c : script.Line(i))
-            if (c != u' ' && c != u'\t')
-                return true;
+        if (HoldsText(script.Line(i)))
+            return true;
     }
     return false;
 }

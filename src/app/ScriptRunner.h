@@ -73,8 +73,10 @@ private:
 // A separator line is "GO" after trimming spaces (code 32 only) and
 // upper-casing by the user's locale.
 bool IsSeparatorLine(QStringView line);
-// Whether lines [first, end) hold anything but blanks; a tab counts as blank,
-// since it would reach the server as two spaces.
+// Whether a line holds anything but blanks; a tab counts as blank, since it
+// would reach the server as two spaces.
+bool HoldsText(QStringView line);
+// The same for lines [first, end).
 bool HoldsText(const ScriptText& script, qsizetype first, qsizetype end);
 // The batch of the lines [first, end): joined with CR LF, so that a line
 // comment ends at its line and a statement may span lines; a tab reaches the

@@ -1,4 +1,5 @@
 #include "db/orn9_ado.h"
+#include "db/SqlReading.h"
 #include "lib/gui/kel_tools.h"
 #include "lib/orn7_str.h"
 #include "platform/Exception.h"
@@ -102,67 +103,9 @@ QString VerbindungsBeschreibung(platform::TADOConnection* con)
 
 QString SQLBefehlsText(const QString& anweisung)
 {
-    // The states follow the text as the server reads it after the
-    // replacement: a replaced quote opens or closes a literal like a single
-    // quote, and inside a literal that a replaced quote opened, a double
-    // quote is replaced again (it closes the literal, or doubles a quote).
-    enum class Zustand { Code, Literal, DoppelLiteral, Zeilenkommentar, Blockkommentar };
-    const auto apostroph = [](QChar c) { return c == u'\''; };
     QString text = anweisung;
-    QChar* p = text.data();
-    const qsizetype n = text.size();
-    Zustand z = Zustand::Code;
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = p[i];
-        const QChar next = i + 1 < n ? p[i + 1] : QChar();
-        switch (z) {
-        case Zustand::Code:
-            if (c == u'"') {
-                p[i] = u'\'';
-                z = Zustand::DoppelLiteral;
-            } else if (apostroph(c)) {
-                z = Zustand::Literal;
-            } else if (c == u'-' && next == u'-') {
-                z = Zustand::Zeilenkommentar;
-                ++i;
-            } else if (c == u'/' && next == u'*') {
-                z = Zustand::Blockkommentar;
-                ++i;
-            }
-            break;
-        case Zustand::Literal:
-            // '' is a quote inside; a lone ' ends the literal.
-            if (apostroph(c)) {
-                if (apostroph(next))
-                    ++i;
-                else
-                    z = Zustand::Code;
-            }
-            break;
-        case Zustand::DoppelLiteral:
-            // Both quotes read as ' here, so any two in a row are one quote inside.
-            if (apostroph(c) || c == u'"') {
-                p[i] = u'\'';
-                if (apostroph(next) || next == u'"') {
-                    p[i + 1] = u'\'';
-                    ++i;
-                } else {
-                    z = Zustand::Code;
-                }
-            }
-            break;
-        case Zustand::Zeilenkommentar:
-            if (c == u'\r' || c == u'\n')
-                z = Zustand::Code;
-            break;
-        case Zustand::Blockkommentar:
-            if (c == u'*' && next == u'/') {
-                z = Zustand::Code;
-                ++i;
-            }
-            break;
-        }
-    }
+    char16_t* const p = reinterpret_cast<char16_t*>(text.data());
+    SqlReading().Read(p, p + text.size());
     return text;
 }
 

@@ -31,11 +31,10 @@ QString VerbindungsBeschreibung(platform::TADOConnection* con);
 // strings and names, so every double quote becomes a single quote, except
 // where it is data or commentary: inside a single-quoted literal ('' is a
 // quote inside it), a "--" comment (to the line's end) or a /* */ comment
-// (not nested). Otherwise 'Robert "Bumps" Blackwell' would break its
-// statement and 'x"); DELETE FROM t; --' would run the DELETE.
-// A "..." text counts as a literal too, as the server reads it once its
-// quotes are single ones, so a "--" inside it is no comment.
-// Dollar quotes and backslash escapes of some servers are not recognised.
+// (nested, as SQL Server and PostgreSQL read them). Otherwise
+// 'Robert "Bumps" Blackwell' would break its statement and
+// 'x"); DELETE FROM t; --' would run the DELETE. The rule is SqlReading's
+// (SqlReading.h), which the script check follows too.
 QString SQLBefehlsText(const QString& anweisung);
 
 // Executes one batch as its SQLBefehlsText. False when there was nothing to

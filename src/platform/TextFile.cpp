@@ -3,6 +3,7 @@
 #include "platform/SystemError.h"
 #include <QFile>
 #include <QStringDecoder>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -58,6 +59,33 @@ public:
 private:
     QString m_text;
     qsizetype m_used = 0;
+};
+
+// Hands each decoded chunk on as it comes, in one buffer used again.
+class PieceSink {
+public:
+    explicit PieceSink(const std::function<void(QStringView)>& take) : m_take(take) {}
+
+    QChar* reserve(qsizetype chars)
+    {
+        if (chars > m_buffer.size())
+            m_buffer.resize(chars);
+        return m_buffer.data();
+    }
+    void commit(QChar* end)
+    {
+        if (end > m_buffer.data())
+            m_take(QStringView(m_buffer.constData(), end - m_buffer.constData()));
+    }
+    void append(const QString& piece)
+    {
+        if (!piece.isEmpty())
+            m_take(piece);
+    }
+
+private:
+    const std::function<void(QStringView)>& m_take;
+    QString m_buffer;
 };
 
 // Checks marked text chunk by chunk against its encoding; a sequence cut by
@@ -116,7 +144,8 @@ private:
 
 // Decodes from the current position to the end with a stateful decoder, so
 // that sequences cut by chunk ends come out whole.
-void decodeRest(QFile& file, QStringDecoder& decoder, TextSink& sink, char* buffer, Checker* checker)
+template <class Sink>
+void decodeRest(QFile& file, QStringDecoder& decoder, Sink& sink, char* buffer, Checker* checker)
 {
     for (;;) {
         const qint64 n = file.read(buffer, kChunk);
@@ -131,11 +160,28 @@ void decodeRest(QFile& file, QStringDecoder& decoder, TextSink& sink, char* buff
     }
 }
 
-// Without a byte-order mark: UTF-8 as long as every chunk is valid UTF-8;
-// at the first invalid byte the whole file is read again as Windows-1252.
-TextEncoding decodeUnmarked(QFile& file, TextSink& sink, char* buffer)
+// The whole file from its start as Windows-1252.
+template <class Sink>
+void decodeWindows1252(QFile& file, Sink& sink, char* buffer)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8);
+    if (!file.seek(0))
+        throwReadError(file);
+    for (;;) {
+        const qint64 m = file.read(buffer, kChunk);
+        if (m < 0)
+            throwReadError(file);
+        if (m == 0)
+            return;
+        sink.append(DecodeWindows1252(buffer, m));
+    }
+}
+
+// Calls take(data, size) for the file's bytes from the current position in
+// chunks that end on UTF-8 sequence boundaries, as long as they are valid
+// UTF-8; false at the first that is not.
+template <class Take>
+bool forEachUtf8Chunk(QFile& file, char* buffer, Take&& take)
+{
     qsizetype pending = 0;
     for (;;) {
         const qint64 n = file.read(buffer + pending, kChunk);
@@ -143,26 +189,51 @@ TextEncoding decodeUnmarked(QFile& file, TextSink& sink, char* buffer)
             throwReadError(file);
         const qsizetype have = pending + qsizetype(n);
         const qsizetype complete = n == 0 ? have : completeUtf8Prefix(buffer, have);
-        if (!IsValidUtf8(buffer, complete)) {
-            sink = TextSink(file.size());
-            if (!file.seek(0))
-                throwReadError(file);
-            for (;;) {
-                const qint64 m = file.read(buffer, kChunk);
-                if (m < 0)
-                    throwReadError(file);
-                if (m == 0)
-                    return TextEncoding::Windows1252;
-                sink.append(DecodeWindows1252(buffer, m));
-            }
-        }
-        QChar* out = sink.reserve(decoder.requiredSpace(complete));
-        sink.commit(decoder.appendToBuffer(out, QByteArrayView(buffer, complete)));
+        if (!IsValidUtf8(buffer, complete))
+            return false;
+        take(buffer, complete);
         pending = have - complete;
         std::copy(buffer + complete, buffer + have, buffer);
         if (n == 0)
-            return TextEncoding::Utf8;
+            return true;
     }
+}
+
+// Without a byte-order mark: UTF-8 as long as every chunk is valid UTF-8;
+// at the first invalid byte the whole file is read again as Windows-1252.
+TextEncoding decodeUnmarked(QFile& file, TextSink& sink, char* buffer)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const bool utf8 = forEachUtf8Chunk(file, buffer, [&](const char* data, qsizetype size) {
+        QChar* out = sink.reserve(decoder.requiredSpace(size));
+        sink.commit(decoder.appendToBuffer(out, QByteArrayView(data, size)));
+    });
+    if (utf8)
+        return TextEncoding::Utf8;
+    sink = TextSink(file.size());
+    decodeWindows1252(file, sink, buffer);
+    return TextEncoding::Windows1252;
+}
+
+void openText(QFile& file)
+{
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFileError(QStringLiteral("Die Datei %1 kann nicht geöffnet werden: %2").arg(file.fileName(), FileErrorReason(file)));
+}
+
+// Only the first mark is the mark: a second one is text of the first line
+// (so that a line "\uFEFFGO" is no separator).
+QStringDecoder markedDecoder(TextEncoding encoding)
+{
+    return QStringDecoder(encoding == TextEncoding::Utf8Bom ? QStringDecoder::Utf8
+                          : encoding == TextEncoding::Utf16LE ? QStringDecoder::Utf16LE
+                                                              : QStringDecoder::Utf16BE,
+                          QStringDecoder::Flag::ConvertInitialBom);
+}
+
+qint64 markLength(TextEncoding encoding)
+{
+    return encoding == TextEncoding::Utf8Bom ? 3 : 2;
 }
 
 } // namespace
@@ -170,8 +241,7 @@ TextEncoding decodeUnmarked(QFile& file, TextSink& sink, char* buffer)
 QString ReadTextFile(const QString& fileName, TextEncoding* detected, InvalidText invalid)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EFileError(QStringLiteral("Die Datei %1 kann nicht geöffnet werden: %2").arg(fileName, FileErrorReason(file)));
+    openText(file);
     // Left uninitialised: a small file touches only what it fills.
     const std::unique_ptr<char[]> chunk(new char[kChunk + 4]);
     char* const buffer = chunk.get();
@@ -182,22 +252,57 @@ QString ReadTextFile(const QString& fileName, TextEncoding* detected, InvalidTex
     if (encoding == TextEncoding::Utf8) {
         encoding = decodeUnmarked(file, sink, buffer);
     } else {
-        const qint64 mark = encoding == TextEncoding::Utf8Bom ? 3 : 2;
-        file.read(mark);
+        file.read(markLength(encoding));
         std::optional<Checker> checker;
         if (invalid == InvalidText::Refuse)
-            checker.emplace(file, encoding, mark);
-        // Only the first mark is the mark: a second one is text of the
-        // first line (so that a line "\uFEFFGO" is no separator).
-        QStringDecoder decoder(encoding == TextEncoding::Utf8Bom ? QStringDecoder::Utf8
-                               : encoding == TextEncoding::Utf16LE ? QStringDecoder::Utf16LE
-                                                                   : QStringDecoder::Utf16BE,
-                               QStringDecoder::Flag::ConvertInitialBom);
+            checker.emplace(file, encoding, markLength(encoding));
+        QStringDecoder decoder = markedDecoder(encoding);
         decodeRest(file, decoder, sink, buffer, checker ? &*checker : nullptr);
     }
     if (detected)
         *detected = encoding;
     return sink.take();
+}
+
+void ReadTextPieces(const QString& fileName, InvalidText invalid, const std::function<void(TextEncoding)>& encodingOf,
+                    const std::function<void(QStringView)>& take)
+{
+    QFile file(fileName);
+    openText(file);
+    const std::unique_ptr<char[]> chunk(new char[kChunk + 4]);
+    char* const buffer = chunk.get();
+    PieceSink sink(take);
+
+    TextEncoding encoding = EncodingOfMark(file.peek(3));
+    if (encoding == TextEncoding::Utf8) {
+        if (!forEachUtf8Chunk(file, buffer, [](const char*, qsizetype) {}))
+            encoding = TextEncoding::Windows1252;
+        encodingOf(encoding);
+        if (encoding == TextEncoding::Windows1252) {
+            decodeWindows1252(file, sink, buffer);
+            return;
+        }
+        if (!file.seek(0))
+            throwReadError(file);
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        decodeRest(file, decoder, sink, buffer, nullptr);
+        return;
+    }
+    if (invalid == InvalidText::Refuse) {
+        file.read(markLength(encoding));
+        Checker checker(file, encoding, markLength(encoding));
+        for (qint64 n = 1; n != 0;) {
+            n = file.read(buffer, kChunk);
+            if (n < 0)
+                throwReadError(file);
+            checker.feed(buffer, qsizetype(n));
+        }
+    }
+    encodingOf(encoding);
+    if (!file.seek(markLength(encoding)))
+        throwReadError(file);
+    QStringDecoder decoder = markedDecoder(encoding);
+    decodeRest(file, decoder, sink, buffer, nullptr);
 }
 
 } // namespace platform

@@ -5,6 +5,8 @@
 // needs little more memory than its decoded text.
 #include "platform/TextCodec.h"
 #include <QString>
+#include <QStringView>
+#include <functional>
 
 namespace platform {
 
@@ -18,5 +20,15 @@ enum class InvalidText { Replace, Refuse };
 // Throws EFileError when the file cannot be opened or read.
 QString ReadTextFile(const QString& fileName, TextEncoding* detected = nullptr,
                      InvalidText invalid = InvalidText::Replace);
+
+// The same text handed to take in pieces of a few megabytes, in order (a
+// piece is valid during the call only), so that a file of any size is read
+// in little memory. The file is read twice: once whole to settle its
+// encoding, told to encodingOf before the first piece (with
+// InvalidText::Refuse, a file that breaks the encoding its mark names is
+// refused then, before any piece), then piece by piece. The pieces joined
+// are what ReadTextFile answers. Throws EFileError as ReadTextFile does.
+void ReadTextPieces(const QString& fileName, InvalidText invalid, const std::function<void(TextEncoding)>& encodingOf,
+                    const std::function<void(QStringView)>& take);
 
 } // namespace platform

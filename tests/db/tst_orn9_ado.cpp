@@ -204,7 +204,7 @@ private Q_SLOTS:
         row("line comment", u"SELECT 1 -- \"x\"\r\nSELECT \"y\"", u"SELECT 1 -- \"x\"\r\nSELECT 'y'");
         row("line comment ends at a lone LF", u"-- \"x\"\n\"y\"", u"-- \"x\"\n'y'");
         row("block comment", u"/* \"x\"\r\n\"y\" */ \"z\"", u"/* \"x\"\r\n\"y\" */ 'z'");
-        row("block comments do not nest", u"/* /* */ \"z\" */", u"/* /* */ 'z' */");
+        row("block comments nest", u"/* /* */ \"z\" */ \"w\"", u"/* /* */ \"z\" */ 'w'");
         row("comment marks inside a literal", u"'--' \"a\" '/*' \"b\"", u"'--' 'a' '/*' 'b'");
         row("comment marks inside a double-quoted text", u"\"a -- b\", \"c /* d\", \"e\"", u"'a -- b', 'c /* d', 'e'");
         row("quote inside a double-quoted text", u"\"a\"\"b\", \"c\"", u"'a''b', 'c'");
