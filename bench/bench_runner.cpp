@@ -9,7 +9,13 @@
 //       INSERT statements (GO after every 1,000 lines) beside grep -c -x GO on it.
 //   bench_runner big [MB] [ROUNDS]      a script of 40-character comment lines with a
 //       GO line after every 1,000 lines, against SQLite :memory:, log to /dev/null.
+//   bench_runner switches [N] [ROUNDS]  the batches of "batches" through the headless
+//       program without switches, with --progress and with --messages, SQLite file
+//       and PostgreSQL socket: what each switch costs, as the median of its time
+//       over the plain run's round by round.
 //
+// ORN_PROGRAM in the environment names the program to measure instead of
+// the one built beside the benchmark (to set an older build beside it).
 // Every contender runs as a process of its own, started the same way, so each
 // pays for its start and for reading the file; peak memory is its maximum RSS.
 #include <libpq-fe.h>
@@ -40,7 +46,7 @@ struct Outcome {
 };
 
 // Runs argv with standard output (and standard error when quiet) on /dev/null.
-Outcome spawn(const std::vector<std::string>& args, const char* stdinFile = nullptr)
+Outcome spawn(const std::vector<std::string>& args, const char* stdinFile = nullptr, bool quiet = false)
 {
     std::vector<char*> argv;
     for (const std::string& a : args)
@@ -49,6 +55,8 @@ Outcome spawn(const std::vector<std::string>& args, const char* stdinFile = null
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    if (quiet)
+        posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
     if (stdinFile)
         posix_spawn_file_actions_addopen(&fa, 0, stdinFile, O_RDONLY, 0);
     const auto start = std::chrono::steady_clock::now();
@@ -167,6 +175,24 @@ struct Series {
     double cpuMedian() const { return medianOf(cpuSeconds); }
 };
 
+// On a shared machine the speed drifts over minutes; the two runs of one
+// round lie seconds apart, so their ratio drifts less than the medians do.
+void printRatio(const Series& a, const Series& b)
+{
+    if (a.seconds.empty() || a.seconds.size() != b.seconds.size())
+        return;
+    std::vector<double> ratios, cpuRatios;
+    for (size_t r = 0; r < a.seconds.size(); ++r) {
+        ratios.push_back(a.seconds[r] / b.seconds[r]);
+        cpuRatios.push_back(a.cpuSeconds[r] / b.cpuSeconds[r]);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    std::sort(cpuRatios.begin(), cpuRatios.end());
+    std::printf("  %s / %s round by round: median %.3fx (cpu %.3fx), range %.3fx .. %.3fx (cpu %.3fx .. %.3fx)\n",
+                a.name.c_str(), b.name.c_str(), Series::medianOf(ratios), Series::medianOf(cpuRatios), ratios.front(),
+                ratios.back(), cpuRatios.front(), cpuRatios.back());
+}
+
 void print(const std::vector<Series>& series, double scriptMb, const std::string& against)
 {
     const double base = series.size() > 1 ? series[1].median() : 0;
@@ -179,89 +205,144 @@ void print(const std::vector<Series>& series, double scriptMb, const std::string
             std::printf("  %.3fx %s", s.median() / base, against.c_str());
         std::printf("%s\n", s.failed ? "  (FAILED)" : "");
     }
-    // On a shared machine the speed drifts over minutes; the two runs of one
-    // round lie seconds apart, so their ratio drifts less than the medians do.
-    if (series.size() > 1 && !series[0].seconds.empty() && series[0].seconds.size() == series[1].seconds.size()) {
-        std::vector<double> ratios, cpuRatios;
-        for (size_t r = 0; r < series[0].seconds.size(); ++r) {
-            ratios.push_back(series[0].seconds[r] / series[1].seconds[r]);
-            cpuRatios.push_back(series[0].cpuSeconds[r] / series[1].cpuSeconds[r]);
-        }
-        std::sort(ratios.begin(), ratios.end());
-        std::printf("  %s / %s round by round: median %.3fx (cpu %.3fx), range %.3fx .. %.3fx\n", series[0].name.c_str(),
-                    series[1].name.c_str(), Series::medianOf(ratios), Series::medianOf(cpuRatios), ratios.front(), ratios.back());
-    }
+    if (series.size() > 1)
+        printRatio(series[0], series[1]);
 }
 
 std::string self;
 std::string program;
 
+// N one-line INSERT batches in a folder in /dev/shm, with the data-link
+// files for SQLite (a file there) and PostgreSQL (when ORN_PG_SOCKET names
+// its socket folder).
+struct BatchScript {
+    std::string dir;
+    std::string sqlFile;     // each INSERT closed by a GO line
+    std::string stmtFile;    // the same statements without GO, for the shells
+    std::string db;          // the SQLite file, removed before each run
+    std::string liteUdl;
+    std::string pgUdl;       // empty without a server
+    std::string socket, port, user, conninfo;
+    double mb = 0;
+
+    explicit BatchScript(int n)
+    {
+        char dirTemplate[] = "/dev/shm/orn-bench-XXXXXX";
+        dir = mkdtemp(dirTemplate);
+        std::string script = "DROP TABLE IF EXISTS bench;\nCREATE TABLE bench (id INTEGER PRIMARY KEY, txt TEXT);\nGO\n";
+        std::string statements = "DROP TABLE IF EXISTS bench;\nCREATE TABLE bench (id INTEGER PRIMARY KEY, txt TEXT);\n";
+        for (int i = 1; i <= n; ++i) {
+            const std::string insert = "INSERT INTO bench VALUES (" + std::to_string(i) + ", 'Zeile " + std::to_string(i)
+                                       + " mit Umlauten \xC3\xA4\xC3\xB6\xC3\xBC');\n";
+            script += insert + "GO\n";
+            statements += insert;
+        }
+        sqlFile = dir + "/batches.sql";
+        stmtFile = dir + "/statements.sql";
+        writeAll(sqlFile, script);
+        writeAll(stmtFile, statements);
+        mb = script.size() / 1e6;
+        db = dir + "/bench.db";
+        liteUdl = dir + "/sqlite.udl";
+        writeAll(liteUdl, dataLink("Provider=SQLite;Data Source=bench.db"));
+        const char* s = std::getenv("ORN_PG_SOCKET");
+        if (s && *s) {
+            socket = s;
+            port = std::getenv("ORN_PG_PORT") ? std::getenv("ORN_PG_PORT") : "5432";
+            user = std::getenv("ORN_PG_USER") ? std::getenv("ORN_PG_USER") : "postgres";
+            pgUdl = dir + "/pg.udl";
+            writeAll(pgUdl, dataLink("Provider=PostgreSQL;Location=" + socket + ";Data Source=localhost," + port
+                                     + ";User ID=" + user + ";Initial Catalog=postgres"));
+            conninfo = "host=" + socket + " port=" + port + " user=" + user + " dbname=postgres";
+        }
+    }
+    ~BatchScript() { std::system(("rm -rf " + dir).c_str()); }
+    BatchScript(const BatchScript&) = delete;
+    BatchScript& operator=(const BatchScript&) = delete;
+};
+
 int batches(int n, int rounds)
 {
-    char dirTemplate[] = "/dev/shm/orn-bench-XXXXXX";
-    const std::string dir = mkdtemp(dirTemplate);
-    std::string script = "DROP TABLE IF EXISTS bench;\nCREATE TABLE bench (id INTEGER PRIMARY KEY, txt TEXT);\nGO\n";
-    std::string statements = "DROP TABLE IF EXISTS bench;\nCREATE TABLE bench (id INTEGER PRIMARY KEY, txt TEXT);\n";
-    for (int i = 1; i <= n; ++i) {
-        const std::string insert = "INSERT INTO bench VALUES (" + std::to_string(i) + ", 'Zeile " + std::to_string(i)
-                                   + " mit Umlauten \xC3\xA4\xC3\xB6\xC3\xBC');\n";
-        script += insert + "GO\n";
-        statements += insert;
-    }
-    const std::string sqlFile = dir + "/batches.sql", stmtFile = dir + "/statements.sql";
-    writeAll(sqlFile, script);
-    writeAll(stmtFile, statements);
-    const double mb = script.size() / 1e6;
-    std::printf("%d one-line INSERT batches, script %.2f MB, %d rounds\n", n, mb, rounds);
+    const BatchScript b(n);
+    std::printf("%d one-line INSERT batches, script %.2f MB, %d rounds\n", n, b.mb, rounds);
 
     // SQLite on a file in /dev/shm, fresh for every run.
-    const std::string db = dir + "/bench.db";
-    writeAll(dir + "/sqlite.udl", dataLink("Provider=SQLite;Data Source=bench.db"));
     std::vector<Series> lite{Series("ornUDLScript --run (SQLite)"), Series("sqlite3_exec loop"), Series("sqlite3 shell")};
     // The order turns from round to round, so that no contender always
     // follows the same one (a server's background work, a warm cache).
     for (int r = 0; r < rounds; ++r) {
         for (int k = 0; k < 3; ++k) {
             const int c = (r + k) % 3;
-            std::remove(db.c_str());
+            std::remove(b.db.c_str());
             if (c == 0)
-                lite[0].add(spawn({program, "--run", dir + "/sqlite.udl", sqlFile}));
+                lite[0].add(spawn({program, "--run", b.liteUdl, b.sqlFile}));
             else if (c == 1)
-                lite[1].add(spawn({self, "raw-sqlite", db, sqlFile}));
+                lite[1].add(spawn({self, "raw-sqlite", b.db, b.sqlFile}));
             else
-                lite[2].add(spawn({"sqlite3", db}, stmtFile.c_str()));
+                lite[2].add(spawn({"sqlite3", b.db}, b.stmtFile.c_str()));
         }
     }
     std::printf("SQLite file in /dev/shm:\n");
-    print(lite, mb, "of the loop");
+    print(lite, b.mb, "of the loop");
 
-    const char* socket = std::getenv("ORN_PG_SOCKET");
-    if (socket && *socket) {
-        const std::string port = std::getenv("ORN_PG_PORT") ? std::getenv("ORN_PG_PORT") : "5432";
-        const std::string user = std::getenv("ORN_PG_USER") ? std::getenv("ORN_PG_USER") : "postgres";
-        writeAll(dir + "/pg.udl", dataLink("Provider=PostgreSQL;Location=" + std::string(socket) + ";Data Source=localhost," + port
-                                           + ";User ID=" + user + ";Initial Catalog=postgres"));
-        const std::string conninfo = "host=" + std::string(socket) + " port=" + port + " user=" + user + " dbname=postgres";
+    if (!b.pgUdl.empty()) {
         std::vector<Series> pg{Series("ornUDLScript --run (PostgreSQL)"), Series("PQexec loop"), Series("psql -f")};
         for (int r = 0; r < rounds; ++r) {
             for (int k = 0; k < 3; ++k) {
                 const int c = (r + k) % 3;
                 if (c == 0)
-                    pg[0].add(spawn({program, "--run", dir + "/pg.udl", sqlFile}));
+                    pg[0].add(spawn({program, "--run", b.pgUdl, b.sqlFile}));
                 else if (c == 1)
-                    pg[1].add(spawn({self, "raw-pg", conninfo, sqlFile}));
+                    pg[1].add(spawn({self, "raw-pg", b.conninfo, b.sqlFile}));
                 else
-                    pg[2].add(spawn({"psql", "-X", "-q", "-v", "ON_ERROR_STOP=1", "-h", socket, "-p", port, "-U", user, "-d",
-                                     "postgres", "-f", stmtFile}));
+                    pg[2].add(spawn({"psql", "-X", "-q", "-v", "ON_ERROR_STOP=1", "-h", b.socket, "-p", b.port, "-U", b.user,
+                                     "-d", "postgres", "-f", b.stmtFile}));
             }
         }
         std::printf("PostgreSQL over its unix socket:\n");
-        print(pg, mb, "of the loop");
+        print(pg, b.mb, "of the loop");
     } else {
         std::printf("PostgreSQL: ORN_PG_SOCKET not set, skipped\n");
     }
-    std::printf("memory goal: peak <= 2.5 x %.2f MB + 40 MB = %.1f MB\n", mb, 2.5 * mb + 40);
-    std::system(("rm -rf " + dir).c_str());
+    std::printf("memory goal: peak <= 2.5 x %.2f MB + 40 MB = %.1f MB\n", b.mb, 2.5 * b.mb + 40);
+    return 0;
+}
+
+// What --progress and --messages cost on the batches: the plain run and one
+// with each switch, in turns within every round; with --messages every batch
+// adds its "1 Zeile betroffen." line. Standard error (the progress line) goes
+// to /dev/null like the log.
+int switches(int n, int rounds)
+{
+    const BatchScript b(n);
+    std::printf("%d one-line INSERT batches, script %.2f MB, %d rounds: the headless program without and with its switches\n",
+                n, b.mb, rounds);
+    const auto measure = [&](const char* backend, const std::string& udl, bool sqliteFile) {
+        std::vector<Series> s{Series("--run"), Series("--run --progress"), Series("--run --messages")};
+        const std::vector<std::vector<std::string>> extra{{}, {"--progress"}, {"--messages"}};
+        for (int r = 0; r < rounds; ++r) {
+            for (int k = 0; k < 3; ++k) {
+                const int c = (r + k) % 3;
+                if (sqliteFile)
+                    std::remove(b.db.c_str());
+                std::vector<std::string> args{program, "--run", udl, b.sqlFile};
+                args.insert(args.end(), extra[size_t(c)].begin(), extra[size_t(c)].end());
+                s[size_t(c)].add(spawn(args, nullptr, true));
+            }
+        }
+        std::printf("%s:\n", backend);
+        for (const Series& x : s)
+            std::printf("  %-34s median %8.3f s (cpu %7.3f s)%s\n", x.name.c_str(), x.median(), x.cpuMedian(),
+                        x.failed ? "  (FAILED)" : "");
+        printRatio(s[1], s[0]);
+        printRatio(s[2], s[0]);
+    };
+    measure("SQLite file in /dev/shm", b.liteUdl, true);
+    if (!b.pgUdl.empty())
+        measure("PostgreSQL over its unix socket", b.pgUdl, false);
+    else
+        std::printf("PostgreSQL: ORN_PG_SOCKET not set, skipped\n");
+    std::printf("goal: each switch <= 1.01x the plain run\n");
     return 0;
 }
 
@@ -335,7 +416,8 @@ int check(int megabytes, int rounds)
 int main(int argc, char** argv)
 {
     self = argv[0];
-    program = ORN_PROGRAM;
+    // ORN_PROGRAM names another build of the program, to compare two.
+    program = std::getenv("ORN_PROGRAM") && *std::getenv("ORN_PROGRAM") ? std::getenv("ORN_PROGRAM") : ORN_PROGRAM;
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "raw-sqlite" && argc == 4)
         return rawSqlite(argv[2], argv[3]);
@@ -345,8 +427,10 @@ int main(int argc, char** argv)
         return batches(argc > 2 ? std::atoi(argv[2]) : 100000, argc > 3 ? std::atoi(argv[3]) : 5);
     if (mode == "check")
         return check(argc > 2 ? std::atoi(argv[2]) : 200, argc > 3 ? std::atoi(argv[3]) : 3);
+    if (mode == "switches")
+        return switches(argc > 2 ? std::atoi(argv[2]) : 100000, argc > 3 ? std::atoi(argv[3]) : 7);
     if (mode == "big")
         return big(argc > 2 ? std::atoi(argv[2]) : 200, argc > 3 ? std::atoi(argv[3]) : 3);
-    std::fprintf(stderr, "usage: bench_runner batches [N] [ROUNDS] | big [MB] [ROUNDS] | check [MB] [ROUNDS]\n");
+    std::fprintf(stderr, "usage: bench_runner batches [N] [ROUNDS] | switches [N] [ROUNDS] | big [MB] [ROUNDS] | check [MB] [ROUNDS]\n");
     return 2;
 }
