@@ -305,9 +305,12 @@ void ScriptRunner::LogServerMessages(const platform::TADOConnection* con)
         m_log.AddLine(QStringLiteral("Meldung: ") + line);
     if (said.dropped > 0)
         m_log.AddLine(QStringLiteral("Meldung: … und %1 weitere, nicht protokolliert.").arg(said.dropped));
-    if (said.rowsAffected >= 0)
-        m_log.AddLine(said.rowsAffected == 1 ? QStringLiteral("1 Zeile betroffen.")
-                                             : QStringLiteral("%1 Zeilen betroffen.").arg(said.rowsAffected));
+    // Logged after every batch: the common one row costs no text of its own,
+    // the others one number and no parsing of a pattern.
+    if (said.rowsAffected == 1)
+        m_log.AddLine(QStringLiteral("1 Zeile betroffen."));
+    else if (said.rowsAffected >= 0)
+        m_log.AddLine(QString::number(said.rowsAffected) + QStringLiteral(" Zeilen betroffen."));
 }
 
 RunProgress ScriptRunner::Progress() const

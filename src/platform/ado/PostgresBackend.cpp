@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <poll.h>
 #include <vector>
 
@@ -355,8 +356,9 @@ public:
                     failure = std::move(r);
                 break;
             case PGRES_COMMAND_OK:   // a SELECT's row count is no change
+                // Read in place: with messages on this runs for every batch.
                 if (m_messages && *PQcmdTuples(r.get()))
-                    m_messages->AddRows(QByteArray(PQcmdTuples(r.get())).toLongLong());
+                    m_messages->AddRows(std::strtoll(PQcmdTuples(r.get()), nullptr, 10));
                 break;
             default:
                 break;
