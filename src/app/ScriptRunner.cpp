@@ -5,6 +5,8 @@
 #include "platform/TextFile.h"
 #include "platform/TextLines.h"
 #include <QFileInfo>
+#include <QStringDecoder>
+#include <QSysInfo>
 #include <algorithm>
 
 namespace app {
@@ -190,11 +192,11 @@ void ScriptRunner::SkriptAbarbeiten()
         m_progress.lines = count;
         if (progress) {
             for (qsizetype i = 0; i < count; ++i)
-                m_progress.batches += IsSeparatorLine(m_script.Line(i)) ? 1 : 0;
+                m_progress.batches += m_script.IsSeparator(i) ? 1 : 0;
             ReportProgress(RunProgress::Running);
         }
         for (qsizetype i = batchStart; i < count; ++i) {
-            if (!IsSeparatorLine(m_script.Line(i)))
+            if (!m_script.IsSeparator(i))
                 continue;
             m_log.AddScriptLines(logged, i + 1 - logged);
             logged = i + 1;
@@ -264,7 +266,7 @@ qsizetype ScriptRunner::StartLine(const QString& sql)
                                                  "nichts wurde ausgeführt.").arg(m_fromLine).arg(sql).arg(count));
     qsizetype start = 0;
     for (qsizetype i = 0; i < m_fromLine - 1; ++i) {
-        if (IsSeparatorLine(m_script.Line(i))) {
+        if (m_script.IsSeparator(i)) {
             start = i + 1;
             ++m_progress.batch;
         }
@@ -359,36 +361,127 @@ void ScriptText::Load(const QString& fileName)
 {
     Clear();
     platform::TextEncoding encoding = platform::TextEncoding::Utf8;
-    SetText(platform::ReadTextFile(fileName, &encoding, platform::InvalidText::Refuse));
+    m_bytes = platform::ReadTextBytes(fileName, &encoding);
     m_encoding = encoding;
+    FindLines();
 }
 
-void ScriptText::SetText(QString text)
+void ScriptText::SetText(const QString& text)
 {
     Clear();
-    m_text = std::move(text);
-    const char16_t* const begin = reinterpret_cast<const char16_t*>(m_text.constData());
-    const char16_t* const end = begin + m_text.size();
+    m_bytes = QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    m_encoding = QSysInfo::ByteOrder == QSysInfo::BigEndian ? platform::TextEncoding::Utf16BE
+                                                            : platform::TextEncoding::Utf16LE;
+    FindLines();
+}
+
+void ScriptText::FindLines()
+{
     // Reserved for the most lines there can be; what stays unused is never
     // touched, so it costs no memory, and the table is never copied to grow.
-    qsizetype breaks = 0;
-    for (const char16_t* p = platform::NextLineBreak(begin, end); p < end; p = platform::NextLineBreak(p + 1, end))
-        ++breaks;
-    m_starts.reserve(size_t(breaks) + 2);
-    m_starts.push_back(0);
-    for (const char16_t* p = platform::NextLineBreak(begin, end); p < end; p = platform::NextLineBreak(p + 1, end)) {
-        if (*p == u'\r' && p + 1 < end && p[1] == u'\n')
-            ++p;
-        m_starts.push_back(p + 1 - begin);
+    const auto find = [this](const auto* const begin, const auto* const end) {
+        qsizetype breaks = 0;
+        for (const auto* p = platform::NextLineBreak(begin, end); p < end; p = platform::NextLineBreak(p + 1, end))
+            ++breaks;
+        m_starts.reserve(size_t(breaks) + 2);
+        const qsizetype unit = sizeof(*begin);
+        m_starts.push_back(0);
+        for (const auto* p = platform::NextLineBreak(begin, end); p < end; p = platform::NextLineBreak(p + 1, end)) {
+            if (*p == '\r' && p + 1 < end && p[1] == '\n')
+                ++p;
+            m_starts.push_back((p + 1 - begin) * unit);
+        }
+        if (m_starts.back() != (end - begin) * unit)
+            m_starts.push_back((end - begin) * unit);
+    };
+    if (Wide()) {
+        const char16_t* begin = reinterpret_cast<const char16_t*>(m_bytes.constData());
+        find(begin, begin + m_bytes.size() / 2);
+    } else {
+        find(m_bytes.constData(), m_bytes.constData() + m_bytes.size());
     }
-    if (m_starts.back() != m_text.size())
-        m_starts.push_back(m_text.size());
 }
 
 void ScriptText::Clear()
 {
-    m_text = QString();
+    m_bytes = QByteArray();
     m_starts = std::vector<qsizetype>();
+    m_line = QString();
+}
+
+std::pair<qsizetype, qsizetype> ScriptText::Bytes(qsizetype i) const
+{
+    const qsizetype start = m_starts[size_t(i)];
+    qsizetype end = m_starts[size_t(i) + 1];
+    const auto unit = [this](qsizetype at) {
+        return Wide() ? reinterpret_cast<const char16_t*>(m_bytes.constData())[at / 2]
+                      : char16_t(static_cast<unsigned char>(m_bytes.constData()[at]));
+    };
+    const qsizetype width = Wide() ? 2 : 1;
+    if (end > start && unit(end - width) == u'\n')
+        end -= width;
+    if (end > start && unit(end - width) == u'\r')
+        end -= width;
+    return {start, end};
+}
+
+QStringView ScriptText::Line(qsizetype i) const
+{
+    const auto [start, end] = Bytes(i);
+    const char* const bytes = m_bytes.constData() + start;
+    if (Wide())
+        return QStringView(reinterpret_cast<const char16_t*>(bytes), (end - start) / 2);
+    // A line of UTF-8 or Windows-1252 never decodes to more units than it has bytes.
+    if (m_line.size() < end - start)
+        m_line.resize(qMax(end - start, qsizetype(256)));
+    char16_t* const out = reinterpret_cast<char16_t*>(m_line.data());
+    if (m_encoding == platform::TextEncoding::Windows1252)
+        return QStringView(out, platform::DecodeWindows1252(bytes, end - start, out) - out);
+    // Decoded from scratch line by line: a mark at a line's start is text
+    // (only the file's first one is the mark), and a valid line leaves the
+    // decoder without a pending sequence.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    const QChar* written = decoder.appendToBuffer(reinterpret_cast<QChar*>(out), QByteArrayView(bytes, end - start));
+    return QStringView(out, reinterpret_cast<const char16_t*>(written) - out);
+}
+
+bool ScriptText::IsSeparator(qsizetype i) const
+{
+    auto [start, end] = Bytes(i);
+    const qsizetype width = Wide() ? 2 : 1;
+    // "GO" and its locale's spellings are at most four units once trimmed of
+    // spaces; a longer line is none, whatever its characters.
+    const auto isSpace = [&](qsizetype at) {
+        return Wide() ? reinterpret_cast<const char16_t*>(m_bytes.constData())[at / 2] == u' ' : m_bytes.at(at) == ' ';
+    };
+    while (end > start && isSpace(end - width))
+        end -= width;
+    while (start < end && isSpace(start))
+        start += width;
+    if (start == end || end - start > 16)
+        return false;
+    if (!Wide() && end - start == 2) {
+        const char g = m_bytes.at(start), o = m_bytes.at(start + 1);
+        if (!(g & 0x80) && !(o & 0x80))
+            return (g == 'G' || g == 'g') && (o == 'O' || o == 'o');
+    }
+    return IsSeparatorLine(Line(i));
+}
+
+bool ScriptText::IsBlank(qsizetype i) const
+{
+    const auto [start, end] = Bytes(i);
+    if (Wide()) {
+        const char16_t* text = reinterpret_cast<const char16_t*>(m_bytes.constData());
+        return std::all_of(text + start / 2, text + end / 2, [](char16_t c) { return c == u' ' || c == u'\t'; });
+    }
+    return std::all_of(m_bytes.constData() + start, m_bytes.constData() + end, [](char c) { return c == ' ' || c == '\t'; });
+}
+
+qsizetype ScriptText::TextSize(qsizetype first, qsizetype end) const
+{
+    const qsizetype bytes = m_starts[size_t(end)] - m_starts[size_t(first)];
+    return (Wide() ? bytes / 2 : bytes) + (end - first);
 }
 
 // The line and column (both from 1) in the file of a 1-based position in the
@@ -443,7 +536,7 @@ QString ScriptRunner::Batch(qsizetype first, qsizetype end) const
 QString BatchText(const ScriptText& script, qsizetype first, qsizetype end)
 {
     QString batch;
-    batch.reserve(script.Start(end) - script.Start(first) + 2 * (end - first));
+    batch.reserve(script.TextSize(first, end));
     for (qsizetype i = first; i < end; ++i) {
         if (i > first)
             batch.append(u"\r\n");
@@ -487,10 +580,9 @@ bool HoldsText(QStringView line)
 
 bool HoldsText(const ScriptText& script, qsizetype first, qsizetype end)
 {
-    for (qsizetype i = first; i < end; ++i) {
-        if (HoldsText(script.Line(i)))
+    for (qsizetype i = first; i < end; ++i)
+        if (!script.IsBlank(i))
             return true;
-    }
     return false;
 }
 

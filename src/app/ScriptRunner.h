@@ -18,13 +18,15 @@
 // batch or inside the running one; the server's messages and the rows each
 // batch changed may be logged (SetMessages); a host may follow the progress.
 //
-// A script of some hundred megabytes must run at disk speed, so the runner
-// keeps one decoded text and a table of line positions, and its log refers to
-// those lines instead of copying them. The host gets the log in bulk: in large
+// A script of some hundred megabytes must run at disk speed in little more
+// memory than its file, so the runner keeps the file's bytes and a table of
+// line positions, decodes a batch when it runs it, and its log refers to the
+// lines instead of copying them. The host gets the log in bulk: in large
 // chunks while a long script runs, the rest at its end, or earlier when it
 // asks (FlushLog), for example before it shows an error box.
 #include "platform/TextCodec.h"
 #include "platform/ado/ADO.h"
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
@@ -34,40 +36,48 @@
 
 namespace app {
 
-// A script read whole: one decoded text and where each line starts. A line
-// ends before the next one's start, less its line break; a script line never
-// holds a CR or LF of its own, so the break is what ends the piece.
+// A script read whole as the file's bytes, with where each line starts;
+// lines are decoded as they are asked for, so that a script costs little more
+// memory than its file (never a decoded copy of all of it). A line ends
+// before the next one's start, less its line break; a script line never holds
+// a CR or LF of its own, so the break is what ends the piece.
 class ScriptText {
 public:
     // Lines end at CR LF, a lone CR or a lone LF; a break at the very end of
     // the file makes no extra empty line. Throws platform::EFileError, also
     // for a file that breaks the encoding its byte-order mark names (a script
-    // runs as written or not at all).
+    // runs as written or not at all); every byte is checked before Load returns.
     void Load(const QString& fileName);
     // The same for a text at hand.
-    void SetText(QString text);
+    void SetText(const QString& text);
     void Clear();
     qsizetype LineCount() const { return m_starts.empty() ? 0 : qsizetype(m_starts.size()) - 1; }
-    QStringView Line(qsizetype i) const
-    {
-        const qsizetype start = m_starts[size_t(i)];
-        qsizetype end = m_starts[size_t(i) + 1];
-        const char16_t* text = reinterpret_cast<const char16_t*>(m_text.constData());
-        if (end > start && text[end - 1] == u'\n')
-            --end;
-        if (end > start && text[end - 1] == u'\r')
-            --end;
-        return QStringView(text + start, end - start);
-    }
-    // Where line i begins in the text; LineCount() gives the text's end.
-    qsizetype Start(qsizetype i) const { return m_starts[size_t(i)]; }
+    // Line i, decoded: valid until the next call of Line (or a change of the
+    // script), so take a copy to keep it.
+    QStringView Line(qsizetype i) const;
+    // The same as IsSeparatorLine(Line(i)), and as HoldsText over one line,
+    // mostly decided on the bytes without decoding the line.
+    bool IsSeparator(qsizetype i) const;
+    bool IsBlank(qsizetype i) const;
+    // The decoded length of lines [first, end) with a break after each but
+    // the last, at most: room enough for the batch they make.
+    qsizetype TextSize(qsizetype first, qsizetype end) const;
     // How the file's bytes were read.
     platform::TextEncoding Encoding() const { return m_encoding; }
 
 private:
-    QString m_text;
+    // Line i's bytes without the break (UTF-16: code units, two bytes each).
+    std::pair<qsizetype, qsizetype> Bytes(qsizetype i) const;
+    void FindLines();
+    bool Wide() const
+    {
+        return m_encoding == platform::TextEncoding::Utf16LE || m_encoding == platform::TextEncoding::Utf16BE;
+    }
+
+    QByteArray m_bytes;   // UTF-8 or Windows-1252 as in the file; UTF-16 in the machine's order
     platform::TextEncoding m_encoding = platform::TextEncoding::Utf8;
-    std::vector<qsizetype> m_starts;   // one more than there are lines: the end
+    std::vector<qsizetype> m_starts;   // byte offsets, one more than there are lines: the end
+    mutable QString m_line;            // the line Line decoded last
 };
 
 // A separator line is "GO" after trimming spaces (code 32 only) and

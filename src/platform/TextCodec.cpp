@@ -111,12 +111,17 @@ TextEncoding DetectEncoding(const QByteArray& bytes)
 QString DecodeWindows1252(const char* data, qsizetype size)
 {
     QString result(size, Qt::Uninitialized);
-    char16_t* out = reinterpret_cast<char16_t*>(result.data());
+    DecodeWindows1252(data, size, reinterpret_cast<char16_t*>(result.data()));
+    return result;
+}
+
+char16_t* DecodeWindows1252(const char* data, qsizetype size, char16_t* out)
+{
     for (qsizetype i = 0; i < size; ++i) {
         const unsigned char c = static_cast<unsigned char>(data[i]);
         out[i] = (c >= 0x80 && c <= 0x9F) ? kHigh[c - 0x80] : char16_t(c);
     }
-    return result;
+    return out + size;
 }
 
 QString DecodeText(const QByteArray& bytes, TextEncoding* detected)

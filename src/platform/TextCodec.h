@@ -23,6 +23,8 @@ TextEncoding EncodingOfMark(QByteArrayView head);
 TextEncoding DetectEncoding(const QByteArray& bytes);
 QString DecodeText(const QByteArray& bytes, TextEncoding* detected = nullptr);
 QString DecodeWindows1252(const char* data, qsizetype size);
+// The same into room for size characters; answers the end of what it wrote.
+char16_t* DecodeWindows1252(const char* data, qsizetype size, char16_t* out);
 // Encodes with the byte-order mark the encoding carries (Utf8Bom, Utf16LE, Utf16BE).
 // Windows-1252 writes "?" for a character it cannot hold.
 QByteArray EncodeText(const QString& text, TextEncoding encoding);

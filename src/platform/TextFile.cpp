@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QStringDecoder>
 #include <functional>
+#include <QSysInfo>
+#include <utility>
 #include <memory>
 #include <optional>
 
@@ -88,6 +90,22 @@ private:
     QString m_buffer;
 };
 
+// A marked file whose bytes break its mark's encoding at the byte at (from
+// the file's start).
+[[noreturn]] void refuseMarked(const QFile& file, TextEncoding encoding, qint64 at, bool oddByte)
+{
+    const QString name = file.fileName();
+    if (encoding == TextEncoding::Utf8Bom)
+        throw EFileError(QStringLiteral("Die Datei %1 ist als UTF-8 gekennzeichnet, enthält aber bei Byte %2 "
+                                        "keine gültige UTF-8-Zeichenfolge; sie wird nicht ausgeführt.").arg(name).arg(at));
+    if (oddByte)
+        throw EFileError(QStringLiteral("Die Datei %1 ist als UTF-16 gekennzeichnet, endet aber mit einem "
+                                        "überzähligen Byte (Byte %2); sie wird nicht ausgeführt.").arg(name).arg(at));
+    throw EFileError(QStringLiteral("Die Datei %1 ist als UTF-16 gekennzeichnet, enthält aber bei Byte %2 "
+                                    "eine halbe Zeichenfolge (ein einzelnes Surrogat); sie wird nicht ausgeführt.")
+                         .arg(name).arg(at));
+}
+
 // Checks marked text chunk by chunk against its encoding; a sequence cut by
 // a chunk's end waits for the next chunk.
 class Checker {
@@ -122,19 +140,7 @@ public:
     }
 
 private:
-    [[noreturn]] void refuse(qint64 at, bool oddByte) const
-    {
-        const QString name = m_file.fileName();
-        if (m_encoding == TextEncoding::Utf8Bom)
-            throw EFileError(QStringLiteral("Die Datei %1 ist als UTF-8 gekennzeichnet, enthält aber bei Byte %2 "
-                                            "keine gültige UTF-8-Zeichenfolge; sie wird nicht ausgeführt.").arg(name).arg(at));
-        if (oddByte)
-            throw EFileError(QStringLiteral("Die Datei %1 ist als UTF-16 gekennzeichnet, endet aber mit einem "
-                                            "überzähligen Byte (Byte %2); sie wird nicht ausgeführt.").arg(name).arg(at));
-        throw EFileError(QStringLiteral("Die Datei %1 ist als UTF-16 gekennzeichnet, enthält aber bei Byte %2 "
-                                        "eine halbe Zeichenfolge (ein einzelnes Surrogat); sie wird nicht ausgeführt.")
-                             .arg(name).arg(at));
-    }
+    [[noreturn]] void refuse(qint64 at, bool oddByte) const { refuseMarked(m_file, m_encoding, at, oddByte); }
 
     const QFile& m_file;
     TextEncoding m_encoding;
@@ -303,6 +309,59 @@ void ReadTextPieces(const QString& fileName, InvalidText invalid, const std::fun
         throwReadError(file);
     QStringDecoder decoder = markedDecoder(encoding);
     decodeRest(file, decoder, sink, buffer, nullptr);
+}
+
+QByteArray ReadTextBytes(const QString& fileName, TextEncoding* detected)
+{
+    QFile file(fileName);
+    openText(file);
+    const TextEncoding encoding = EncodingOfMark(file.peek(3));
+    const qint64 mark = encoding == TextEncoding::Utf8 ? 0 : markLength(encoding);
+    if (mark > 0 && !file.seek(mark))
+        throwReadError(file);
+    // Sized once for the file as it is; a file that grows while it is read
+    // grows the array, one that shrinks leaves it shorter.
+    QByteArray bytes(qMax<qint64>(file.size() - mark, 0), Qt::Uninitialized);
+    qsizetype used = 0;
+    for (;;) {
+        if (used == bytes.size())
+            bytes.resize(used + kChunk);
+        const qint64 n = file.read(bytes.data() + used, qMin<qint64>(bytes.size() - used, kChunk));
+        if (n < 0)
+            throwReadError(file);
+        if (n == 0)
+            break;
+        used += qsizetype(n);
+    }
+    bytes.resize(used);
+
+    TextEncoding found = encoding;
+    switch (encoding) {
+    case TextEncoding::Utf8:
+        found = IsValidUtf8(bytes.constData(), used) ? TextEncoding::Utf8 : TextEncoding::Windows1252;
+        break;
+    case TextEncoding::Utf8Bom:
+        if (const qsizetype bad = InvalidUtf8At(bytes.constData(), used); bad >= 0)
+            refuseMarked(file, encoding, mark + bad, false);
+        break;
+    case TextEncoding::Utf16LE:
+    case TextEncoding::Utf16BE: {
+        const bool big = encoding == TextEncoding::Utf16BE;
+        if (const qsizetype bad = InvalidUtf16At(bytes.constData(), used, big); bad >= 0)
+            refuseMarked(file, encoding, mark + bad, used % 2 == 1 && bad == used - 1);
+        if (big != (QSysInfo::ByteOrder == QSysInfo::BigEndian)) {
+            char* p = bytes.data();
+            for (qsizetype i = 0; i + 1 < used; i += 2)
+                std::swap(p[i], p[i + 1]);
+        }
+        break;
+    }
+    case TextEncoding::Windows1252:
+        break;
+    }
+    if (detected)
+        *detected = found;
+    return bytes;
 }
 
 } // namespace platform

@@ -31,4 +31,13 @@ QString ReadTextFile(const QString& fileName, TextEncoding* detected = nullptr,
 void ReadTextPieces(const QString& fileName, InvalidText invalid, const std::function<void(TextEncoding)>& encodingOf,
                     const std::function<void(QStringView)>& take);
 
+// The file's bytes for a reader that decodes as it goes, so that a large
+// script costs one copy of its bytes and never its decoded text: without the
+// byte-order mark, checked as ReadTextFile checks them with InvalidText::Refuse
+// (the same messages, offsets from the file's start), and UTF-16 turned into
+// the machine's order, so that its bytes are the text's code units (char16_t).
+// An unmarked file is UTF-8 when all of it is valid UTF-8 (one pass over every
+// byte before the caller sees any), else Windows-1252.
+QByteArray ReadTextBytes(const QString& fileName, TextEncoding* detected);
+
 } // namespace platform

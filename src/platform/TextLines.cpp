@@ -23,6 +23,23 @@ const char16_t* NextLineBreak(const char16_t* p, const char16_t* const end)
     return p;
 }
 
+const char* NextLineBreak(const char* p, const char* const end)
+{
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    for (; end - p >= 16; p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr)));
+        if (mask)
+            return p + qCountTrailingZeroBits(unsigned(mask));
+    }
+#endif
+    while (p < end && *p != '\n' && *p != '\r')
+        ++p;
+    return p;
+}
+
 QStringView NextLine(QStringView text, qsizetype& pos)
 {
     const char16_t* const begin = text.utf16();

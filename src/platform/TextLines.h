@@ -10,6 +10,9 @@ namespace platform {
 // characters of a text, so eight characters are tested at once where the
 // processor allows.
 const char16_t* NextLineBreak(const char16_t* p, const char16_t* end);
+// The same over bytes of UTF-8 or a single-byte code page, where CR and LF
+// never stand inside another character's bytes; sixteen bytes at once.
+const char* NextLineBreak(const char* p, const char* end);
 
 // The line that starts at pos, without its break; pos moves past the break.
 // Call while pos < text.size().

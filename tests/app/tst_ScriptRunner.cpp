@@ -138,6 +138,13 @@ private Q_SLOTS:
         const QString uLine = QStringLiteral("INSERT INTO seen VALUES ('") + umlauts + QStringLiteral("')");
         QTest::newRow("Windows-1252") << QByteArray("INSERT INTO seen VALUES ('\xC4\xD6\xDC\xE4\xF6\xFC\xDF \x80')\r\nGO\r\n")
                                       << QStringList{uLine, QStringLiteral("GO"), kDashes} << QStringList{umlauts};
+        // The whole file decides: one byte that is no UTF-8 far behind the
+        // first batch makes that batch's UTF-8 bytes Windows-1252 as well.
+        const QString farComment = QStringLiteral("-- ") + QString(5 << 20, u'x') + QStringLiteral("ä");
+        QTest::newRow("Windows-1252 decided by the last byte")
+            << QByteArray("INSERT INTO seen VALUES ('\xC3\xA4')\nGO\n-- ") + QByteArray(5 << 20, 'x') + "\xE4\n"
+            << QStringList{QStringLiteral("INSERT INTO seen VALUES ('Ã¤')"), QStringLiteral("GO"), kDashes, farComment, kWarning}
+            << QStringList{QStringLiteral("Ã¤")};
         QTest::newRow("UTF-8") << (uLine + QStringLiteral("\nGO\n")).toUtf8() << QStringList{uLine, QStringLiteral("GO"), kDashes} << QStringList{umlauts};
         QTest::newRow("UTF-8 with mark") << QByteArray("\xEF\xBB\xBF") + (uLine + QStringLiteral("\nGO\n")).toUtf8()
                                          << QStringList{uLine, QStringLiteral("GO"), kDashes} << QStringList{umlauts};
@@ -386,6 +393,19 @@ private Q_SLOTS:
         QTest::newRow("UTF-16 BE, odd byte at the end")
             << utf16be + "G" << QStringLiteral("Die Datei %1 ist als UTF-16 gekennzeichnet, endet aber mit einem überzähligen "
                                                "Byte (Byte %2); sie wird nicht ausgeführt.").arg(QStringLiteral("%1"), QString::number(utf16be.size()));
+        // Far behind the first batches (and the pieces a file is read in):
+        // still refused before anything runs.
+        QByteArray batches;
+        for (int i = 0; i < 200000; ++i)
+            batches += "INSERT INTO seen VALUES ('a')\r\nGO\r\n";
+        const QByteArray farUtf8 = "\xEF\xBB\xBF" + batches;
+        QTest::newRow("UTF-8 with mark, broken sequence after 6 MB")
+            << farUtf8 + "-- \xE4\r\n"
+            << QStringLiteral("Die Datei %1 ist als UTF-8 gekennzeichnet, enthält aber bei Byte %2 keine gültige "
+                              "UTF-8-Zeichenfolge; sie wird nicht ausgeführt.").arg(QStringLiteral("%1"), QString::number(farUtf8.size() + 3));
+        const QByteArray farUtf16 = QByteArray("\xFF\xFE") + QByteArray(le.encode(QString::fromLatin1(batches)));
+        QTest::newRow("UTF-16 LE, lone surrogate after 13 MB")
+            << farUtf16 + QByteArray("\x00\xDC", 2) << half.arg(QStringLiteral("%1"), QString::number(farUtf16.size()));
         QTest::newRow("UTF-8 with mark, broken sequence")
             << QByteArray("\xEF\xBB\xBFINSERT INTO seen VALUES ('\xC3\x28')\r\nGO\r\n")
             << QStringLiteral("Die Datei %1 ist als UTF-8 gekennzeichnet, enthält aber bei Byte 29 keine gültige "
