@@ -5,9 +5,11 @@
 #include "platform/TextFile.h"
 #include "platform/TextLines.h"
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QStringDecoder>
 #include <QSysInfo>
 #include <algorithm>
+#include <exception>
 
 namespace app {
 
@@ -195,9 +197,37 @@ void ScriptRunner::SkriptAbarbeiten()
                 m_progress.batches += m_script.IsSeparator(i) ? 1 : 0;
             ReportProgress(RunProgress::Running);
         }
-        for (qsizetype i = batchStart; i < count; ++i) {
-            if (!m_script.IsSeparator(i))
-                continue;
+        // The next batch is cut, decoded and quote-replaced while the server
+        // works on the current one (where the backend lets it: PostgreSQL), so
+        // that the server's answer is followed by the next batch at once and
+        // finds the server still awake. It is never sent before the current
+        // batch has succeeded.
+        NextBatch next;
+        con->AfterSending = [this, &next, count] {
+            try {
+                next.go = NextSeparator(next.first, count);
+                if (next.go < count) {
+                    next.batch = Batch(next.first, next.go);
+                    next.command = orn9_ado::SQLBefehlsText(next.batch);
+                }
+                next.ready = true;
+            } catch (...) {
+                next.failed = std::current_exception();
+            }
+        };
+        const auto unhook = qScopeGuard([con] { con->AfterSending = nullptr; });
+        for (qsizetype i = NextSeparator(batchStart, count); i < count;
+             i = next.ready ? next.go : NextSeparator(batchStart, count)) {
+            QString batch, command;
+            if (next.ready) {
+                batch = std::move(next.batch);
+                command = std::move(next.command);
+            } else {
+                batch = Batch(batchStart, i);
+                command = orn9_ado::SQLBefehlsText(batch);
+            }
+            next = NextBatch();
+            next.first = i + 1;
             m_log.AddScriptLines(logged, i + 1 - logged);
             logged = i + 1;
             m_log.AddLine(separatorLine());
@@ -210,7 +240,7 @@ void ScriptRunner::SkriptAbarbeiten()
                 break;
             }
             try {
-                orn9_ado::SQLAusfuehren(cmd, Batch(batchStart, i));
+                orn9_ado::SQLAusfuehren(cmd, batch, command);
             } catch (const platform::EDatabaseError& e) {
                 LogServerMessages(con);
                 if (e.Cancelled()) {
@@ -220,6 +250,8 @@ void ScriptRunner::SkriptAbarbeiten()
                 LogFailurePlace(sql, batchNumber, batchStart, i, e.Position());
                 throw;
             }
+            if (next.failed)
+                std::rethrow_exception(next.failed);
             LogServerMessages(con);
             batchStart = i + 1;
             // Many small batches would otherwise grow the log without bound.
@@ -252,6 +284,14 @@ void ScriptRunner::SkriptAbarbeiten()
     m_script.Clear();
     if (m_host.WantsProgress())
         ReportProgress(m_cancelled ? RunProgress::Cancelled : RunProgress::Done);
+}
+
+// The first separator line at or after line from; end when there is none.
+qsizetype ScriptRunner::NextSeparator(qsizetype from, qsizetype end) const
+{
+    while (from < end && !m_script.IsSeparator(from))
+        ++from;
+    return from;
 }
 
 // The first line of the batch that holds the line the run starts from; the

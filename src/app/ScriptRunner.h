@@ -31,6 +31,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <exception>
 #include <utility>
 #include <vector>
 
@@ -211,6 +212,16 @@ public:
     RunProgress Progress() const;
 
 private:
+    // The batch after the running one, made while the server works.
+    struct NextBatch {
+        qsizetype first = 0;   // its first line
+        qsizetype go = 0;      // its separator line (the line count when none follows)
+        QString batch;
+        QString command;       // its SQLBefehlsText
+        bool ready = false;
+        std::exception_ptr failed;
+    };
+    qsizetype NextSeparator(qsizetype from, qsizetype end) const;
     QString Batch(qsizetype first, qsizetype end) const;
     std::pair<qsizetype, qsizetype> FilePlace(qsizetype first, qsizetype end, qsizetype position) const;
     void LogFailurePlace(const QString& sql, qsizetype number, qsizetype first, qsizetype end, qsizetype position);

@@ -103,6 +103,10 @@ QString VerbindungsBeschreibung(platform::TADOConnection* con)
 
 QString SQLBefehlsText(const QString& anweisung)
 {
+    // Only double quotes are ever replaced: a text without one is sent as it
+    // stands, shared rather than copied.
+    if (!anweisung.contains(u'"'))
+        return anweisung;
     QString text = anweisung;
     char16_t* const p = reinterpret_cast<char16_t*>(text.data());
     SqlReading().Read(p, p + text.size());
@@ -111,9 +115,14 @@ QString SQLBefehlsText(const QString& anweisung)
 
 bool SQLAusfuehren(platform::TADOCommand* cmd, const QString& anweisung)
 {
+    return SQLAusfuehren(cmd, anweisung, SQLBefehlsText(anweisung));
+}
+
+bool SQLAusfuehren(platform::TADOCommand* cmd, const QString& anweisung, const QString& befehlsText)
+{
     if (!cmd || anweisung.isEmpty())
         return false;
-    cmd->CommandText = SQLBefehlsText(anweisung);
+    cmd->CommandText = befehlsText;
     letzteAnweisung() = anweisung;
     try {
         // The client libraries end a text at a NUL character: the rest of the

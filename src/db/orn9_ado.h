@@ -41,6 +41,9 @@ QString SQLBefehlsText(const QString& anweisung);
 // execute. A failure is reported and then thrown on; a batch stopped by
 // TADOConnection::Cancel is thrown on without a report.
 bool SQLAusfuehren(platform::TADOCommand* cmd, const QString& anweisung);
+// The same with the batch's SQLBefehlsText made beforehand, for a caller that
+// prepares its next batch while the server works on the current one.
+bool SQLAusfuehren(platform::TADOCommand* cmd, const QString& anweisung, const QString& befehlsText);
 
 // Reports a failed batch; ends the program when the connection is gone.
 void SQLFehler(const platform::Exception& fehler, const QString& zusatz);

@@ -316,6 +316,39 @@ private Q_SLOTS:
                                 "AND pid <> pg_backend_pid()"), QStringLiteral("0"));
     }
 
+    // The next batch is made ready while the server works on the current
+    // one, but never sent before that one has succeeded: a batch that fails
+    // late (after a pause of the server's) stops the run, and the batch after
+    // it never reaches the server. So also with every report switched on.
+    void failedBatchStopsBeforeTheNext_data()
+    {
+        QTest::addColumn<QStringList>("switches");
+        QTest::newRow("plain") << QStringList{};
+        QTest::newRow("messages and progress") << QStringList{QStringLiteral("--messages"), QStringLiteral("--progress")};
+    }
+
+    void failedBatchStopsBeforeTheNext()
+    {
+        QFETCH(QStringList, switches);
+        const PgTestServer server = PgTestServer::fromEnvironment();
+        REQUIRE_PG(server, QStringLiteral("ORN_PG_SOCKET is not set"));
+        scalar(server, "DROP TABLE IF EXISTS folge_t");
+        const Result r = run(scriptArgs(server.connectionString(),
+                                        "CREATE TABLE folge_t (x int)\nGO\nINSERT INTO folge_t VALUES (1)\nGO\n"
+                                        "SELECT pg_sleep(0.3);\nSELECT 1/0 -- Fehlerstapel\nGO\n"
+                                        "INSERT INTO folge_t VALUES (2)\nGO\nINSERT INTO folge_t VALUES (3)\nGO\n")
+                             << switches);
+        const QString rows = scalar(server, "SELECT string_agg(x::text, ',' ORDER BY x) FROM folge_t");
+        scalar(server, "DROP TABLE folge_t");
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(rows, QStringLiteral("1"));
+        QVERIFY2(r.err.contains(QStringLiteral("Fehler bei SQL-Anweisung \n\n")), qPrintable(r.err));
+        QVERIFY2(r.out.contains(QStringLiteral("-- Fehlerstapel\nGO\n") + QString(60, u'-')
+                                + QStringLiteral("\nFehler in Stapel 3, Zeilen 5–6 von t.sql.\n")), qPrintable(r.out));
+        QVERIFY(!r.out.contains(QStringLiteral("VALUES (2)")));
+        QVERIFY(!r.out.contains(QStringLiteral(" abgearbeitet.")));
+    }
+
     // --messages: notices and rows changed after each batch's lines.
     void messages()
     {

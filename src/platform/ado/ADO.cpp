@@ -355,6 +355,8 @@ void TADOConnection::Execute(const QString& batch, int timeoutSeconds)
         hooks.idle = &WhileExecuting;
     if (CollectMessages)
         hooks.messages = &m_messages;
+    if (AfterSending)
+        hooks.sent = &AfterSending;
     qCDebug(lcStorage) << "execute" << batch.size() << "characters, time-out" << timeoutSeconds;
     try {
         m_backend->Execute(batch, timeoutSeconds, hooks);

@@ -145,6 +145,14 @@ public:
     // PostgreSQL or SQLite, on the thread that executes it: lets a window
     // repaint and take a cancel. Not for ODBC, whose call blocks.
     std::function<void()> WhileExecuting;
+    // Called once per batch, on the thread that executes it, as soon as the
+    // batch is with the server and before its answer is awaited (PostgreSQL;
+    // SQLite works in the calling thread and ODBC's call blocks, so neither
+    // calls it): a caller prepares its next batch there while the server
+    // works. It must not send anything on this connection. What it throws
+    // comes out of the command's Execute after the batch has ended, unless the
+    // batch failed.
+    std::function<void()> AfterSending;
 
     // Off by default: when on, every Execute collects what the server says
     // besides errors into LastMessages (also for a batch that fails).

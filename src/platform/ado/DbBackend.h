@@ -55,10 +55,15 @@ public:
     // hooks.idle, when set, is called about ten times a second while the
     // server works, where the client library lets the wait be split;
     // hooks.messages, when set, receives what the server says besides errors
-    // and the rows the statements changed.
+    // and the rows the statements changed. hooks.sent, when set, is called
+    // once as soon as the batch is with the server, before its answer is
+    // awaited, where the backend sends and then waits (PostgreSQL); what it
+    // throws comes out of Execute once the batch has ended, unless the batch
+    // failed.
     struct Hooks {
         const std::function<void()>* idle = nullptr;
         ServerMessages* messages = nullptr;
+        const std::function<void()>* sent = nullptr;
     };
     virtual void Execute(const QString& batch, int timeoutSeconds, const Hooks& hooks) = 0;
     // Asks the server to stop the running batch; called from any thread,

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <exception>
 #include <poll.h>
 #include <vector>
 
@@ -338,6 +339,16 @@ public:
         // read, the first error is the batch's.
         if (!PQsendQuery(m_conn.get(), batch.toUtf8().constData()))
             check(nullptr);
+        // The caller's work while the server works; the answer is read in
+        // any case, so that the connection stays in step.
+        std::exception_ptr callerFailed;
+        if (hooks.sent) {
+            try {
+                (*hooks.sent)();
+            } catch (...) {
+                callerFailed = std::current_exception();
+            }
+        }
         if (hooks.idle)
             waitIdling(*hooks.idle);
         PgResult failure;
@@ -369,6 +380,8 @@ public:
         if (failure || PQstatus(m_conn.get()) == CONNECTION_BAD)
             throw EDatabaseError(messageOf(failure.get(), m_conn.get()), lossOf(failure.get(), m_conn.get()),
                                  positionOf(failure.get(), batch));
+        if (callerFailed)
+            std::rethrow_exception(callerFailed);
     }
 
     // PQcancel is made for another thread or a signal handler.
