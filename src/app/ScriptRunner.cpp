@@ -6,9 +6,11 @@
 #include "platform/TextLines.h"
 #include <QFileInfo>
 #include <QScopeGuard>
-#include <QStringDecoder>
 #include <QSysInfo>
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <exception>
 
 namespace app {
@@ -21,6 +23,56 @@ const QString& separatorLine()
 {
     static const QString line = orn7_str::StrOfChar(u'-', 60);
     return line;
+}
+
+// Widens the ASCII bytes at the start of in[0, n) into out; answers how
+// many there were (all n, or up to the first byte of 0x80 or above).
+qsizetype widenAscii(const char* in, qsizetype n, char16_t* out)
+{
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; n - i >= 16; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        if (_mm_movemask_epi8(bytes))
+            break;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(bytes, zero));
+    }
+#endif
+    for (; i < n && static_cast<unsigned char>(in[i]) < 0x80; ++i)
+        out[i] = char16_t(in[i]);
+    return i;
+}
+
+// Decodes UTF-8 that was checked whole when the script was read, so it
+// needs no checks of its own: runs of ASCII sixteen bytes at a time. A mark
+// is a character like any other (only the file's first one is the mark).
+char16_t* decodeValidUtf8(const char* in, qsizetype n, char16_t* out)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(in);
+    const auto* const end = p + n;
+    while (p < end) {
+        const qsizetype ascii = widenAscii(reinterpret_cast<const char*>(p), end - p, out);
+        p += ascii;
+        out += ascii;
+        if (p >= end)
+            break;
+        const unsigned c = *p;
+        if (c < 0xE0) {
+            *out++ = char16_t((c & 0x1F) << 6 | (p[1] & 0x3F));
+            p += 2;
+        } else if (c < 0xF0) {
+            *out++ = char16_t((c & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F));
+            p += 3;
+        } else {
+            const char32_t cp = char32_t(c & 0x07) << 18 | char32_t(p[1] & 0x3F) << 12 | char32_t(p[2] & 0x3F) << 6 | (p[3] & 0x3F);
+            *out++ = QChar::highSurrogate(cp);
+            *out++ = QChar::lowSurrogate(cp);
+            p += 4;
+        }
+    }
+    return out;
 }
 
 // Undoes a switch-off and the wait indication however the run ends.
@@ -477,12 +529,7 @@ QStringView ScriptText::Line(qsizetype i) const
     char16_t* const out = reinterpret_cast<char16_t*>(m_line.data());
     if (m_encoding == platform::TextEncoding::Windows1252)
         return QStringView(out, platform::DecodeWindows1252(bytes, end - start, out) - out);
-    // Decoded from scratch line by line: a mark at a line's start is text
-    // (only the file's first one is the mark), and a valid line leaves the
-    // decoder without a pending sequence.
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-    const QChar* written = decoder.appendToBuffer(reinterpret_cast<QChar*>(out), QByteArrayView(bytes, end - start));
-    return QStringView(out, reinterpret_cast<const char16_t*>(written) - out);
+    return QStringView(out, decodeValidUtf8(bytes, end - start, out) - out);
 }
 
 bool ScriptText::IsSeparator(qsizetype i) const
