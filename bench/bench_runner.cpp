@@ -379,7 +379,7 @@ int big(int megabytes, int rounds)
     for (int r = 0; r < rounds; ++r)
         s[0].add(spawn({program, "--run", dir + "/mem.udl", sqlFile}));
     print(s, mb, "");
-    std::printf("goals: >= 100 MB/s, peak RSS <= 3 x %.1f MB = %.1f MB (%.2f x file size measured)\n", mb, 3 * mb,
+    std::printf("goals: >= 100 MB/s, peak RSS <= 1.5 x %.1f MB = %.1f MB (%.2f x file size measured)\n", mb, 1.5 * mb,
                 s[0].maxRssKb * 1024.0 / 1e6 / mb);
     std::system(("rm -rf " + dir).c_str());
     return 0;
