@@ -1,5 +1,6 @@
 #include "controls/edit/kelButtonEdit.h"
 
+#include "controls/edit/PathShortening.h"
 #include "lib/orn7_str.h"
 #include "platform/Services.h"
 #include "platform/forms/Components.h"
@@ -24,38 +25,6 @@ static void registerButtonPictures()
 namespace kelButtonEdit {
 
 namespace {
-
-// Windows' well-known folders in the order they are tried: a shorter name
-// before a longer one that starts the same, so "%ProgramFiles%" wins over
-// "%ProgramFiles(x86)%" for a path below "Program Files (x86)".
-const char* const environmentNames[] = {
-    "ALLUSERSPROFILE", "APPDATA", "CommonProgramFiles", "CommonProgramFiles(x86)",
-    "CommonProgramW6432", "LOCALAPPDATA", "ProgramData", "ProgramFiles",
-    "ProgramFiles(x86)", "ProgramW6432", "TEMP", "USERPROFILE",
-};
-
-// Only A-Z, so that the comparison does not depend on the user's locale.
-QString asciiLower(QString s)
-{
-    for (QChar& c : s)
-        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-            c = QChar(c.unicode() + ('a' - 'A'));
-    return s;
-}
-
-// The expansion must stand at the start of the path; where a folder name ends
-// is not looked at. The separator added to the path lets an expansion with a
-// trailing one ("C:\Temp\") match; both count, so Windows and native paths
-// compare alike.
-bool startsPath(const QString& expansion, const QString& path)
-{
-    const QString text = asciiLower(path.trimmed());
-    const QString prefix = asciiLower(expansion);
-    for (QLatin1Char separator : {QLatin1Char('\\'), QLatin1Char('/')})
-        if (QString(text + separator).startsWith(prefix))
-            return true;
-    return false;
-}
 
 // The class name without namespace and without its first letter, so an
 // open-file dialog is called "OpenDialog".
@@ -86,22 +55,6 @@ QToolButton* buttonOf(QAction* action)
 }
 
 } // namespace
-
-QString PathToEnvironmentStrings(const QString& path)
-{
-    QString result = path;
-    for (const char* name : environmentNames) {
-        const QString expansion = qEnvironmentVariable(name);
-        if (expansion.isEmpty())
-            continue;
-        if (!startsPath(expansion, result))
-            continue;
-        const qsizetype at = result.indexOf(expansion, 0, Qt::CaseInsensitive);
-        if (at >= 0)
-            result.replace(at, expansion.size(), QLatin1Char('%') + QLatin1String(name) + QLatin1Char('%'));
-    }
-    return result;
-}
 
 QList<QPixmap> LoadButtonImages(const QString& normal, const QString& disabled, const QString& hot)
 {
@@ -193,7 +146,7 @@ void TkelCustomButtonedEdit::Execute()
 
 void TkelCustomButtonedEdit::SetChosenPath(const QString& path)
 {
-    setText(m_useEnvironmentStrings ? PathToEnvironmentStrings(path) : path);
+    setText(m_useEnvironmentStrings ? PathShortening::PathToEnvironmentStrings(path) : path);
 }
 
 void TkelCustomButtonedEdit::changeEvent(QEvent* event)

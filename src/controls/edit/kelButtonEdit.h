@@ -32,11 +32,6 @@ class QAction;
 
 namespace kelButtonEdit {
 
-// The path with the first fitting well-known folder of each environment name
-// ("%APPDATA%", "%ProgramFiles%", ...) written as that name. Undefined and
-// empty names are skipped.
-QString PathToEnvironmentStrings(const QString& path);
-
 // The three button pictures (normal, disabled, hot) from the program's
 // resources, magenta (255, 0, 255) made transparent.
 QList<QPixmap> LoadButtonImages(const QString& normal, const QString& disabled, const QString& hot);

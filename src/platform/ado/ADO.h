@@ -18,8 +18,9 @@
 // the ODBC driver manager lists as installed (SQLDrivers), never a path, and
 // the keys that make the manager or a driver read, write or load a file of
 // the data-link file's choosing (FILEDSN, SAVEFILE, DMEnvAttr, DMConnAttr,
-// DMStmtAttr, and the SQLite driver's LoadExt) are refused, at the top level
-// and inside "Extended Properties", with a German message naming the key.
+// DMStmtAttr, and the SQLite driver's LoadExt and Tracefile) are refused, at
+// the top level and inside "Extended Properties", with a German message
+// naming the key.
 //
 // "Server Name": none for SQLite; the host for PostgreSQL ("localhost" for a
 // socket); SQL_SERVER_NAME of the ODBC driver. DefaultDatabase: the SQLite

@@ -189,7 +189,8 @@ bool isRefusedKey(const QString& key)
 {
     static const QStringList refused = {QStringLiteral("filedsn"),    QStringLiteral("savefile"),
                                         QStringLiteral("dmenvattr"),  QStringLiteral("dmconnattr"),
-                                        QStringLiteral("dmstmtattr"), QStringLiteral("loadext")};
+                                        QStringLiteral("dmstmtattr"), QStringLiteral("loadext"),
+                                        QStringLiteral("tracefile")};
     return refused.contains(key.trimmed(), Qt::CaseInsensitive);
 }
 

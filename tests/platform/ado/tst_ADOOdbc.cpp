@@ -197,6 +197,10 @@ private Q_SLOTS:
         QTest::newRow("SQLite extension")
             << QStringLiteral("Provider=MSDASQL;Driver=SQLite3 ODBC;Database=%1;LoadExt=%2").arg(db, lib)
             << key.arg(u"LOADEXT", QString());
+        // The SQLite driver appends its trace to the file named, any file the user may write.
+        QTest::newRow("SQLite trace file")
+            << QStringLiteral("Provider=MSDASQL;Driver=SQLite3 ODBC;Database=%1;Tracefile=%2").arg(db, file(QStringLiteral("spur.log")))
+            << key.arg(u"TRACEFILE", QString());
         // The SQLite driver reads its keys without regard to braces.
         QTest::newRow("SQLite extension inside a braced value")
             << QStringLiteral("Provider=MSDASQL;Driver=SQLite3 ODBC;Database=%1;Extended Properties=\"PWD={x;LoadExt=%2}\"").arg(db, lib)
@@ -219,6 +223,7 @@ private Q_SLOTS:
         QVERIFY(!con.Connected());
         QVERIFY(!QFile::exists(file(QStringLiteral("geladen.db"))));
         QVERIFY(!QFile::exists(file(QStringLiteral("gespeichert.dsn"))));
+        QVERIFY(!QFile::exists(file(QStringLiteral("spur.log"))));
     }
 
     // An installed driver is found in any letter case and in braces, as
