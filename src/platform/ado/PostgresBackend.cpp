@@ -8,9 +8,11 @@
 #include <QDateTime>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <exception>
 #include <poll.h>
+#include <sched.h>
 #include <vector>
 
 namespace platform {
@@ -349,6 +351,7 @@ public:
                 callerFailed = std::current_exception();
             }
         }
+        awaitAwake();
         if (hooks.idle)
             waitIdling(*hooks.idle);
         PgResult failure;
@@ -478,6 +481,35 @@ private:
                               : trimmedText(PQresultErrorMessage(result)));
     }
 
+    // A server on this machine answers a small statement within tens of
+    // microseconds, sooner than a process that has gone to sleep is woken
+    // again (on a virtual machine by far), so the answer is first awaited
+    // awake for a short while. Where answers keep coming later than that (slow
+    // statements, a server far away), ever more batches in a row wait asleep
+    // from the start, so that a long run does not keep a processor busy for
+    // nothing; one late answer among quick ones costs a single batch.
+    void awaitAwake()
+    {
+        if (m_sleepAtOnce > 0) {
+            --m_sleepAtOnce;
+            return;
+        }
+        const auto until = std::chrono::steady_clock::now() + kAwakeWait;
+        while (PQisBusy(m_conn.get())) {
+            // A broken link is left for PQgetResult to report.
+            if (!PQconsumeInput(m_conn.get()))
+                return;
+            if (std::chrono::steady_clock::now() >= until) {
+                m_lateAnswers = std::min(m_lateAnswers + 1, 6);
+                m_sleepAtOnce = (1 << m_lateAnswers) - 1;
+                return;
+            }
+            // Lets the server run first where it shares this processor.
+            sched_yield();
+        }
+        m_lateAnswers = 0;
+    }
+
     // Waits for the server's answer in slices; a broken link is left for
     // PQgetResult to report.
     void waitIdling(const std::function<void()>& idle)
@@ -509,6 +541,9 @@ private:
     QString m_server;
     QString m_database;
     int m_timeout = -1;   // unknown: a role or database may carry its own limit
+    static constexpr std::chrono::microseconds kAwakeWait{200};
+    int m_lateAnswers = 0;   // in a row, up to 6
+    int m_sleepAtOnce = 0;   // batches left that wait asleep from the start
 };
 
 } // namespace
