@@ -41,6 +41,13 @@ public:
         if (m_buffer.size() >= kFlushAt)
             Flush();
     }
+    // A line that is UTF-8 already.
+    void Utf8Line(QByteArrayView line)
+    {
+        m_buffer.append(line).append('\n');
+        if (m_buffer.size() >= kFlushAt)
+            Flush();
+    }
     void Flush()
     {
         if (m_error == 0 && !m_buffer.isEmpty()) {
@@ -164,7 +171,8 @@ public:
     // batch: a run whose log nobody sees is not carried on blindly.
     void AppendLog(const ScriptLog& log) override
     {
-        log.ForEachLine([this](QStringView line) { m_out.Line(line); });
+        log.ForEachUtf8Line([this](QStringView line) { m_out.Line(line); },
+                            [this](QByteArrayView line) { m_out.Utf8Line(line); });
         if (m_out.Error() && !m_outputReported) {
             m_outputReported = true;
             throw platform::EFileError(OutputErrorText() + QStringLiteral("\rDas Skript wird nicht weiter ausgeführt."));

@@ -56,6 +56,14 @@ public:
     // Line i, decoded: valid until the next call of Line (or a change of the
     // script), so take a copy to keep it.
     QStringView Line(qsizetype i) const;
+    // Line i as the file's bytes, for a script read as UTF-8 only (whose
+    // every byte was checked when it was read): what Line(i) would give,
+    // without decoding it.
+    QByteArrayView Utf8Line(qsizetype i) const
+    {
+        const auto [start, end] = Bytes(i);
+        return QByteArrayView(m_bytes.constData() + start, end - start);
+    }
     // The same as IsSeparatorLine(Line(i)), and as HoldsText over one line,
     // mostly decided on the bytes without decoding the line.
     bool IsSeparator(qsizetype i) const;
@@ -111,18 +119,34 @@ public:
     template <class F>
     void ForEachLine(F&& f) const
     {
+        ForEachLine(f, [&f, this](qsizetype i) { f(m_script->Line(i)); });
+    }
+    // The same for a reader that writes UTF-8: the lines of a UTF-8 script
+    // go to utf8(QByteArrayView) as the file holds them.
+    template <class F, class G>
+    void ForEachUtf8Line(F&& f, G&& utf8) const
+    {
+        if (m_script && m_script->Encoding() == platform::TextEncoding::Utf8)
+            ForEachLine(f, [&utf8, this](qsizetype i) { utf8(m_script->Utf8Line(i)); });
+        else
+            ForEachLine(f);
+    }
+    QStringList Lines() const;
+
+private:
+    template <class F, class S>
+    void ForEachLine(F&& f, S&& scriptLine) const
+    {
         for (const Segment& s : m_segments) {
             if (s.generated) {
                 f(QStringView(m_generated.at(s.first)));
                 continue;
             }
             for (qsizetype i = s.first; i < s.first + s.count; ++i)
-                f(m_script->Line(i));
+                scriptLine(i);
         }
     }
-    QStringList Lines() const;
 
-private:
     struct Segment {
         qsizetype first;
         qsizetype count;

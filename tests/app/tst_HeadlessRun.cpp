@@ -79,6 +79,32 @@ private Q_SLOTS:
         QVERIFY(m_home.isValid());
     }
 
+    // The log shows each script line as the file holds it, whatever the
+    // file's encoding and line breaks.
+    void logShowsTheLinesAsWritten_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<QString>("select");
+        QTest::addColumn<QString>("comment");
+        const QString selectAe = QStringLiteral("SELECT 'ä\tx'"), euro = QStringLiteral("-- €");
+        QTest::newRow("UTF-8 with mark, CR LF") << QByteArray("\xEF\xBB\xBFSELECT '\xC3\xA4\tx'\r\nGO\r\n-- \xE2\x82\xAC\r\n") << selectAe << euro;
+        QTest::newRow("UTF-8, lone CR and LF") << QByteArray("SELECT '\xF0\x9F\x98\x80'\rGO\n-- \xE2\x82\xAC")
+                                               << QStringLiteral("SELECT '😀'") << euro;
+        QTest::newRow("Windows-1252") << QByteArray("SELECT '\xE4\tx'\r\nGO\r\n-- \x80\r\n") << selectAe << euro;
+        QTest::newRow("UTF-16LE") << QByteArray("\xFF\xFES\0E\0L\0E\0C\0T\0 \0'\0\xE4\0\t\0x\0'\0\r\0\n\0G\0O\0\n\0-\0-\0 \0\xAC\x20", 44)
+                                  << selectAe << euro;
+    }
+    void logShowsTheLinesAsWritten()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(QString, select);
+        QFETCH(QString, comment);
+        QFile::remove(m_dir.filePath(QStringLiteral("lines.db")));
+        const Result r = run(scriptArgs(QStringLiteral("Provider=SQLite;Data Source=lines.db"), script));
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out.split(u'\n').mid(1, 4), (QStringList{select, QStringLiteral("GO"), QString(60, u'-'), comment}));
+    }
+
     void runsToTheEnd()
     {
         QFile::remove(m_dir.filePath(QStringLiteral("ok.db")));
