@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <pthread.h>
 #include <thread>
 #include <unistd.h>
@@ -72,19 +73,52 @@ private:
     int m_error = 0;
 };
 
-// SIGINT and SIGTERM are taken by a thread of their own (and blocked in
-// every other), so that the cancel reaches the server while the main thread
-// waits inside the client library. The first one cancels the run; a second
-// one ends the process at once with 128 + its number.
+// SIGINT and SIGTERM: the first one cancels the run, a second one ends the
+// process at once with 128 + its number. Where the connection can cancel
+// from a signal handler (SQLite, PostgreSQL), a handler does it and the
+// process keeps its single thread (with a second one, glibc's allocator
+// and stdio take locks on every call: a few per cent of a run of small
+// batches). Otherwise (ODBC), from the moment the connection is open, the
+// signals are taken by a thread of their own and blocked in every other, so
+// that the cancel reaches the server while the main thread waits inside the
+// client library.
 class SignalWatcher {
 public:
-    explicit SignalWatcher(platform::TADOConnection& con)
+    explicit SignalWatcher(platform::TADOConnection& con) : m_con(con)
     {
+        s_watcher = this;
+        struct sigaction action {};
+        action.sa_handler = &SignalWatcher::onSignal;
+        action.sa_flags = SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &m_beforeInt);
+        sigaction(SIGTERM, &action, &m_beforeTerm);
+    }
+    ~SignalWatcher()
+    {
+        if (m_thread.joinable()) {
+            m_stop.store(true);
+            pthread_kill(m_thread.native_handle(), SIGUSR2);
+            m_thread.join();
+            pthread_sigmask(SIG_SETMASK, &m_before, nullptr);
+        }
+        sigaction(SIGINT, &m_beforeInt, nullptr);
+        sigaction(SIGTERM, &m_beforeTerm, nullptr);
+        s_watcher = nullptr;
+    }
+    SignalWatcher(const SignalWatcher&) = delete;
+    SignalWatcher& operator=(const SignalWatcher&) = delete;
+
+    // Called when the connection has opened.
+    void Connected()
+    {
+        if (m_thread.joinable() || m_con.CancelsFromSignalHandler())
+            return;
         sigemptyset(&m_set);
         for (int sig : {SIGINT, SIGTERM, SIGUSR2})
             sigaddset(&m_set, sig);
         pthread_sigmask(SIG_BLOCK, &m_set, &m_before);
-        m_thread = std::thread([this, &con] {
+        m_thread = std::thread([this] {
             for (;;) {
                 int sig = 0;
                 if (sigwait(&m_set, &sig) != 0)
@@ -94,28 +128,36 @@ public:
                         return;
                     continue;
                 }
-                if (m_signal.exchange(sig) != 0) {
-                    std::fputs("\nornUDLScript: sofort beendet.\n", stderr);
-                    std::_Exit(128 + sig);
-                }
-                con.Cancel();
+                if (First(sig))
+                    m_con.Cancel();
             }
         });
     }
-    ~SignalWatcher()
-    {
-        m_stop.store(true);
-        pthread_kill(m_thread.native_handle(), SIGUSR2);
-        m_thread.join();
-        pthread_sigmask(SIG_SETMASK, &m_before, nullptr);
-    }
-    SignalWatcher(const SignalWatcher&) = delete;
-    SignalWatcher& operator=(const SignalWatcher&) = delete;
 
     // The first signal taken, 0 when none came.
     int Signal() const { return m_signal.load(); }
 
 private:
+    static void onSignal(int sig)
+    {
+        if (s_watcher && s_watcher->First(sig))
+            s_watcher->m_con.CancelFromSignalHandler();
+    }
+
+    // Notes the signal; a second one ends the process here.
+    bool First(int sig)
+    {
+        if (m_signal.exchange(sig) == 0)
+            return true;
+        static const char text[] = "\nornUDLScript: sofort beendet.\n";
+        [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, text, sizeof text - 1);
+        _exit(128 + sig);
+    }
+
+    static inline SignalWatcher* s_watcher = nullptr;
+    platform::TADOConnection& m_con;
+    struct sigaction m_beforeInt {};
+    struct sigaction m_beforeTerm {};
     sigset_t m_set;
     sigset_t m_before;
     std::atomic<int> m_signal{0};
@@ -157,6 +199,8 @@ public:
         m_cmd.CommandTimeout = 0;
         m_con.AfterConnect = [this](QObject*) {
             Say(ConnectedLine(&m_con));
+            if (OnConnected)
+                OnConnected();
         };
         m_con.BeforeDisconnect = [this](QObject*) {
             Say(DisconnectedLine(&m_con));
@@ -196,6 +240,7 @@ public:
     }
 
     void Say(const QString& line) { m_out.Line(line); }
+    std::function<void()> OnConnected;
     void Flush() { m_out.Flush(); }
 
     // After the run: tells of output lost since the last report, if any.
@@ -276,7 +321,8 @@ int HeadlessRun(const QString& udlFile, const QString& sqlFile, const HeadlessOp
     int exitCode = 1;
     {
         HeadlessHost host(udlFile, sqlFile, options.progress);
-        const SignalWatcher signals(*host.Connection());
+        SignalWatcher signals(*host.Connection());
+        host.OnConnected = [&signals] { signals.Connected(); };
         platform::Services boxes;
         boxes.message = &host;
         const platform::Services before = platform::installServices(boxes);

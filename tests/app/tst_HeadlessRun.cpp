@@ -1,6 +1,7 @@
 // The built program in headless mode: what it prints, its exit codes, and a
 // PostgreSQL server that goes away while a batch runs.
 #include "PgTestServer.h"
+#include "AdoTest.h"
 #include "DataLinkFiles.h"
 #include <QElapsedTimer>
 #include <arpa/inet.h>
@@ -340,6 +341,51 @@ private Q_SLOTS:
         QCOMPARE(scalar(server, "SELECT to_regclass('abbruch_t') IS NULL"), QStringLiteral("t"));
         QCOMPARE(scalar(server, "SELECT count(*) FROM pg_stat_activity WHERE query LIKE '%Abbruchstapel%' "
                                 "AND pid <> pg_backend_pid()"), QStringLiteral("0"));
+    }
+
+    // The same for SQLite, cancelled in the process, and for SQLite through
+    // ODBC, whose cancel goes another way: a statement that would never end
+    // stops at the first Ctrl+C, the batch after it never runs.
+    void signalCancelsSqlite_data()
+    {
+        QTest::addColumn<QString>("provider");
+        QTest::newRow("SQLite") << QStringLiteral("Provider=SQLite;Data Source=%1");
+        QTest::newRow("SQLite through ODBC") << QStringLiteral("Provider=MSDASQL;Driver=SQLite3 ODBC;Database=%1");
+    }
+
+    void signalCancelsSqlite()
+    {
+        QFETCH(QString, provider);
+        QVERIFY(!useLocalOdbc(m_dir.path(), false).isEmpty());
+        const QString db = m_dir.filePath(QStringLiteral("abbruch.db"));
+        QFile::remove(db);
+        QProcess p;
+        QElapsedTimer t;
+        t.start();
+        start(p, scriptArgs(provider.arg(db), "CREATE TABLE t (x int)\nGO\n"
+                                              "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c\nGO\n"
+                                              "INSERT INTO t VALUES (2)\nGO\n")
+                     << QStringLiteral("--progress"));
+        // Connected and started; then well inside the endless batch (a
+        // progress line that is no terminal's shows once a second at most,
+        // and ODBC's calls report nothing while they run).
+        QVERIFY(QTest::qWaitFor([&p] { return p.readAllStandardError().contains("Stapel 0 von 3"); }, 20000));
+        QTest::qWait(2000);
+        QCOMPARE(::kill(pid_t(p.processId()), SIGINT), 0);
+        const Result r = finish(p, t);
+        QCOMPARE(r.exitCode, 130);
+        QVERIFY2(r.ms < 30000, qPrintable(QString::number(r.ms)));
+        QVERIFY2(r.out.contains(QStringLiteral("\nAbgebrochen in Stapel 2, Zeile 3 von t.sql.\n")), qPrintable(r.out));
+        QVERIFY(!r.out.contains(QStringLiteral(" abgearbeitet.")));
+        sqlite3* h = nullptr;
+        QCOMPARE(sqlite3_open_v2(db.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(h, "SELECT count(*) FROM t", -1, &st, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_step(st), SQLITE_ROW);
+        const int rows = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+        sqlite3_close(h);
+        QCOMPARE(rows, 0);
     }
 
     // The next batch is made ready while the server works on the current

@@ -388,6 +388,18 @@ void TADOConnection::Cancel()
         m_backend->Cancel();
 }
 
+void TADOConnection::CancelFromSignalHandler()
+{
+    m_cancelRequested.store(true);
+    if (DbBackend* backend = m_backend.get(); backend && backend->CancelsFromSignalHandler())
+        backend->Cancel();
+}
+
+bool TADOConnection::CancelsFromSignalHandler() const
+{
+    return m_backend && m_backend->CancelsFromSignalHandler();
+}
+
 void TADOConnection::Rethrow(const EDatabaseError& error) const
 {
     throw EDatabaseError(MaskSecrets(error.Message(), m_secrets), error.Loss(), error.Position(), error.Cancelled());

@@ -139,6 +139,12 @@ public:
     // time, also while the connection opens or is closed. A batch it stops
     // fails with an EDatabaseError whose Cancelled() is true.
     void Cancel();
+    // The same for a signal handler that interrupted the thread executing
+    // the batches, where the backend allows it (SQLite, PostgreSQL); other
+    // backends' batches stop before the next one. Takes no lock: the
+    // interrupted thread cannot be closing the connection at the same time.
+    void CancelFromSignalHandler();
+    bool CancelsFromSignalHandler() const;
     bool CancelRequested() const { return m_cancelRequested.load(); }
     void ResetCancel() { m_cancelRequested.store(false); }
 

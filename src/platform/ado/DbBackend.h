@@ -69,6 +69,9 @@ public:
     // Asks the server to stop the running batch; called from any thread,
     // never at the same time as the backend's destruction.
     virtual void Cancel() = 0;
+    // Whether Cancel may also run in a signal handler that interrupted the
+    // thread executing a batch (it takes no lock and allocates nothing).
+    virtual bool CancelsFromSignalHandler() const { return false; }
     virtual std::optional<bool> InTransaction() const { return std::nullopt; }
     // Null where the backend has no server.
     virtual QVariant ServerName() const = 0;

@@ -394,6 +394,7 @@ public:
         if (m_cancel)
             PQcancel(m_cancel.get(), error, int(sizeof error));
     }
+    bool CancelsFromSignalHandler() const override { return true; }
 
     std::optional<bool> InTransaction() const override
     {

@@ -220,6 +220,8 @@ public:
 
     // Safe from another thread; outside a statement it does nothing.
     void Cancel() override { sqlite3_interrupt(m_db.get()); }
+    // sqlite3_interrupt only sets a flag that the running statement reads.
+    bool CancelsFromSignalHandler() const override { return true; }
 
     std::optional<bool> InTransaction() const override { return sqlite3_get_autocommit(m_db.get()) == 0; }
 
