@@ -26,11 +26,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -346,6 +348,90 @@ int switches(int n, int rounds)
     return 0;
 }
 
+// Runs argv under a tool that writes its summary to the file named by the
+// last of toolArgs; answers that file's text.
+std::string toolSummary(std::vector<std::string> toolArgs, const std::vector<std::string>& args, const std::string& file)
+{
+    toolArgs.insert(toolArgs.end(), args.begin(), args.end());
+    const Outcome o = spawn(toolArgs, nullptr, true);
+    if (o.exitCode != 0)
+        std::fprintf(stderr, "%s under %s failed (exit %d)\n", args[0].c_str(), toolArgs[0].c_str(), o.exitCode);
+    return readAll(file);
+}
+
+// The number after the last occurrence of key in text (digits and commas).
+double numberAfter(const std::string& text, const std::string& key)
+{
+    const size_t at = text.rfind(key);
+    if (at == std::string::npos)
+        return -1;
+    std::string digits;
+    for (size_t i = at + key.size(); i < text.size() && (std::isdigit(static_cast<unsigned char>(text[i])) || text[i] == ',' || text[i] == ' '); ++i)
+        if (std::isdigit(static_cast<unsigned char>(text[i])))
+            digits += text[i];
+    return digits.empty() ? -1 : std::atof(digits.c_str());
+}
+
+// What a contender does per batch, counted rather than timed, so that a
+// busy or noisy machine does not move it: user-space instructions
+// (valgrind's callgrind) and system calls (strace -f), each the difference
+// between a run of 2N and one of N batches over N, which cancels start-up
+// and connecting.
+int cost(int n)
+{
+    const BatchScript once(n), twice(2 * n);
+    std::printf("%d and %d one-line INSERT batches: per batch, user-space instructions and system calls\n", n, 2 * n);
+    const std::string out = once.dir + "/tool.out";
+    struct Contender {
+        std::string name;
+        std::function<std::vector<std::string>(const BatchScript&)> args;
+        bool sqliteFile;
+    };
+    std::vector<Contender> contenders{
+        {"ornUDLScript --run (SQLite)", [](const BatchScript& b) { return std::vector<std::string>{program, "--run", b.liteUdl, b.sqlFile}; }, true},
+        {"sqlite3_exec loop", [](const BatchScript& b) { return std::vector<std::string>{self, "raw-sqlite", b.db, b.sqlFile}; }, true},
+        {"ornUDLScript --run --messages (SQLite)", [](const BatchScript& b) { return std::vector<std::string>{program, "--run", "--messages", b.liteUdl, b.sqlFile}; }, true},
+        {"ornUDLScript --run --progress (SQLite)", [](const BatchScript& b) { return std::vector<std::string>{program, "--run", "--progress", b.liteUdl, b.sqlFile}; }, true}};
+    if (!once.pgUdl.empty()) {
+        contenders.push_back({"ornUDLScript --run (PostgreSQL)", [](const BatchScript& b) { return std::vector<std::string>{program, "--run", b.pgUdl, b.sqlFile}; }, false});
+        contenders.push_back({"PQexec loop", [](const BatchScript& b) { return std::vector<std::string>{self, "raw-pg", b.conninfo, b.sqlFile}; }, false});
+    }
+    std::vector<std::pair<double, double>> per;   // instructions, system calls
+    for (const Contender& c : contenders) {
+        double instructions[2], calls[2];
+        for (int k = 0; k < 2; ++k) {
+            const BatchScript& b = k == 0 ? once : twice;
+            if (c.sqliteFile)
+                std::remove(b.db.c_str());
+            instructions[k] = numberAfter(toolSummary({"valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null", "--log-file=" + out},
+                                                      c.args(b), out), "refs:");
+            if (c.sqliteFile)
+                std::remove(b.db.c_str());
+            const std::string trace = toolSummary({"strace", "-f", "-c", "-o", out}, c.args(b), out);
+            // The last line: "100.00  seconds  usecs/call  calls  [errors]  total".
+            const size_t total = trace.rfind("total");
+            const size_t lineStart = total == std::string::npos ? std::string::npos : trace.rfind('\n', total);
+            double percent = 0, seconds = 0, usecs = 0, count = -1;
+            if (lineStart != std::string::npos)
+                std::sscanf(trace.c_str() + lineStart + 1, "%lf %lf %lf %lf", &percent, &seconds, &usecs, &count);
+            calls[k] = count;
+        }
+        per.emplace_back((instructions[1] - instructions[0]) / n, (calls[1] - calls[0]) / n);
+        std::printf("  %-40s %8.0f instructions, %6.2f system calls per batch\n", c.name.c_str(), per.back().first, per.back().second);
+    }
+    const auto compare = [&](size_t a, size_t b) {
+        std::printf("  %s beside %s: %+.0f instructions (%+.1f %%), %+.2f system calls per batch\n", contenders[a].name.c_str(),
+                    contenders[b].name.c_str(), per[a].first - per[b].first, 100.0 * (per[a].first - per[b].first) / per[b].first,
+                    per[a].second - per[b].second);
+    };
+    compare(0, 1);
+    compare(2, 0);
+    compare(3, 0);
+    if (per.size() > 4)
+        compare(4, 5);
+    return 0;
+}
+
 // An MB-megabyte script of numbered lines (format takes the number as its
 // one argument) with a GO line after every 1,000 of them.
 void writeScript(const std::string& path, int megabytes, const char* format)
@@ -429,8 +515,10 @@ int main(int argc, char** argv)
         return check(argc > 2 ? std::atoi(argv[2]) : 200, argc > 3 ? std::atoi(argv[3]) : 3);
     if (mode == "switches")
         return switches(argc > 2 ? std::atoi(argv[2]) : 100000, argc > 3 ? std::atoi(argv[3]) : 7);
+    if (mode == "cost")
+        return cost(argc > 2 ? std::atoi(argv[2]) : 10000);
     if (mode == "big")
         return big(argc > 2 ? std::atoi(argv[2]) : 200, argc > 3 ? std::atoi(argv[3]) : 3);
-    std::fprintf(stderr, "usage: bench_runner batches [N] [ROUNDS] | switches [N] [ROUNDS] | big [MB] [ROUNDS] | check [MB] [ROUNDS]\n");
+    std::fprintf(stderr, "usage: bench_runner batches [N] [ROUNDS] | switches [N] [ROUNDS] | big [MB] [ROUNDS] | check [MB] [ROUNDS] | cost [N]\n");
     return 2;
 }

@@ -107,9 +107,10 @@ protected:
 QString SqliteDatabasePath(const ConnectionParams& params);
 std::vector<std::pair<const char*, QByteArray>> PostgresSettings(const ConnectionParams& params);
 
-// The length SQLite's prepare is given for the rest of a batch: the rest
-// itself, or -1 (read up to the terminating NUL) for a rest beyond an int,
-// whose length would otherwise wrap and prepare only a piece of it.
+// The length SQLite's prepare is given for the rest of a batch, which ends
+// at a NUL: the rest with that NUL (so that SQLite reads it in place instead
+// of copying it first), or -1 (read up to the NUL) for a rest whose length
+// would not fit an int and would otherwise wrap and prepare only a piece.
 int SqlitePrepareLength(qsizetype rest);
 
 // An identifier in double quotes, inner quotes doubled: SQLite, PostgreSQL

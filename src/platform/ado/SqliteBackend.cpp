@@ -196,8 +196,9 @@ public:
         const QByteArray text = batch.toUtf8();
         const char* tail = text.constData();
         const char* const end = text.constData() + text.size();
-        // Read up to its NUL, a batch must hold no other.
-        if (end - tail > INT_MAX && text.contains('\0'))
+        // Read up to its NUL (the byte array's own terminator), a batch must
+        // hold no other.
+        if (end - tail >= INT_MAX && text.contains('\0'))
             throw EDatabaseError(QStringLiteral("Die SQL-Anweisung enthält ein NUL-Zeichen (Code 0) und wurde nicht ausgeführt."));
         while (tail < end) {
             sqlite3_stmt* raw = nullptr;
@@ -356,7 +357,7 @@ private:
 
 int SqlitePrepareLength(qsizetype rest)
 {
-    return rest > INT_MAX ? -1 : int(rest);
+    return rest >= INT_MAX ? -1 : int(rest) + 1;
 }
 
 QString SqliteDatabasePath(const ConnectionParams& params)

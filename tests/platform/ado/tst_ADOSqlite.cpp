@@ -243,13 +243,15 @@ private Q_SLOTS:
     }
 
     // A batch of 4 GiB or more was prepared with its length cut to an int,
-    // so only a piece of it ran; such a rest is now read to its end.
+    // so only a piece of it ran; such a rest is now read to its end. A
+    // shorter one is given with its terminating NUL, so SQLite needs no copy.
     void prepareLengthDoesNotWrap_data()
     {
         QTest::addColumn<qint64>("rest");
         QTest::addColumn<int>("length");
-        QTest::newRow("small") << qint64(100) << 100;
-        QTest::newRow("largest int") << qint64(INT_MAX) << INT_MAX;
+        QTest::newRow("small") << qint64(100) << 101;
+        QTest::newRow("largest with its NUL") << qint64(INT_MAX) - 1 << INT_MAX;
+        QTest::newRow("largest int") << qint64(INT_MAX) << -1;
         QTest::newRow("beyond an int") << qint64(INT_MAX) + 1 << -1;
         QTest::newRow("4 GiB and 10 bytes") << (qint64(4) << 30) + 10 << -1;
         QTest::newRow("5 GiB") << (qint64(5) << 30) << -1;
