@@ -377,15 +377,7 @@ private Q_SLOTS:
         QVERIFY2(r.ms < 30000, qPrintable(QString::number(r.ms)));
         QVERIFY2(r.out.contains(QStringLiteral("\nAbgebrochen in Stapel 2, Zeile 3 von t.sql.\n")), qPrintable(r.out));
         QVERIFY(!r.out.contains(QStringLiteral(" abgearbeitet.")));
-        sqlite3* h = nullptr;
-        QCOMPARE(sqlite3_open_v2(db.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-        sqlite3_stmt* st = nullptr;
-        QCOMPARE(sqlite3_prepare_v2(h, "SELECT count(*) FROM t", -1, &st, nullptr), SQLITE_OK);
-        QCOMPARE(sqlite3_step(st), SQLITE_ROW);
-        const int rows = sqlite3_column_int(st, 0);
-        sqlite3_finalize(st);
-        sqlite3_close(h);
-        QCOMPARE(rows, 0);
+        QCOMPARE(sqliteScalar(db, "SELECT count(*) FROM t"), QStringLiteral("0"));
     }
 
     // The next batch is made ready while the server works on the current
@@ -510,14 +502,9 @@ private Q_SLOTS:
         const QString told = QStringLiteral("Das Protokoll kann nicht auf die Standardausgabe geschrieben werden: "
                                             "Der Empfänger hat die Ausgabe geschlossen.\n");
         QCOMPARE(r.err, stopped ? told + QStringLiteral("Das Skript wird nicht weiter ausgeführt.\n") : told);
-        sqlite3* h = nullptr;
-        QCOMPARE(sqlite3_open_v2(QFile::encodeName(db).constData(), &h, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-        sqlite3_stmt* st = nullptr;
-        QCOMPARE(sqlite3_prepare_v2(h, "SELECT count(*) FROM t", -1, &st, nullptr), SQLITE_OK);
-        QCOMPARE(sqlite3_step(st), SQLITE_ROW);
-        const int rows = sqlite3_column_int(st, 0);
-        sqlite3_finalize(st);
-        sqlite3_close(h);
+        bool counted = false;
+        const int rows = sqliteScalar(db, "SELECT count(*) FROM t").toInt(&counted);
+        QVERIFY(counted);
         if (stopped)
             QVERIFY2(rows > 0 && rows < batches, qPrintable(QString::number(rows)));
         else
