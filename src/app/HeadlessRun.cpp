@@ -15,7 +15,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <pthread.h>
 #include <thread>
 #include <unistd.h>
@@ -27,36 +29,40 @@ namespace {
 // Standard output in UTF-8, one log line per line, written in large pieces.
 // The first failed write (a reader that went away, a full disk) is kept as
 // its error number; nothing is written after it.
+// A line is copied into a buffer of fixed size (one script line of a run of
+// small batches costs a memcpy); one longer than the buffer goes out directly.
 class LogWriter {
 public:
-    LogWriter() { m_buffer.reserve(kFlushAt + 4096); }
     ~LogWriter() { Flush(); }
 
     void Line(QStringView line)
     {
-        const qsizetype used = m_buffer.size();
-        m_buffer.resize(used + m_encoder.requiredSpace(line.size()) + 1);
-        char* end = m_encoder.appendToBuffer(m_buffer.data() + used, line);
-        *end++ = '\n';
-        m_buffer.resize(end - m_buffer.constData());
-        if (m_buffer.size() >= kFlushAt)
-            Flush();
+        char* const at = Room(m_encoder.requiredSpace(line.size()) + 1);
+        if (!at) {
+            Utf8Line(line.toUtf8());
+            return;
+        }
+        char* const end = m_encoder.appendToBuffer(at, line);
+        *end = '\n';
+        Added(end + 1 - at);
     }
     // A line that is UTF-8 already.
     void Utf8Line(QByteArrayView line)
     {
-        m_buffer.append(line).append('\n');
-        if (m_buffer.size() >= kFlushAt)
-            Flush();
+        char* const at = Room(line.size() + 1);
+        if (!at) {
+            Write(line.data(), line.size());
+            Write("\n", 1);
+            return;
+        }
+        std::memcpy(at, line.data(), size_t(line.size()));
+        at[line.size()] = '\n';
+        Added(line.size() + 1);
     }
     void Flush()
     {
-        if (m_error == 0 && !m_buffer.isEmpty()) {
-            errno = 0;
-            if (std::fwrite(m_buffer.constData(), 1, size_t(m_buffer.size()), stdout) != size_t(m_buffer.size()))
-                m_error = errno ? errno : EIO;
-        }
-        m_buffer.resize(0);
+        Write(m_data.get(), m_used);
+        m_used = 0;
         if (m_error == 0) {
             errno = 0;
             if (std::fflush(stdout) != 0)
@@ -68,8 +74,36 @@ public:
 
 private:
     static constexpr qsizetype kFlushAt = 1 << 20;
+    static constexpr qsizetype kCapacity = kFlushAt + (64 << 10);
+
+    // Where n more bytes go; null when they would not fit the empty buffer.
+    char* Room(qsizetype n)
+    {
+        if (m_used + n > kCapacity) {
+            Flush();
+            if (n > kCapacity)
+                return nullptr;
+        }
+        return m_data.get() + m_used;
+    }
+    void Added(qsizetype n)
+    {
+        m_used += n;
+        if (m_used >= kFlushAt)
+            Flush();
+    }
+    void Write(const char* bytes, qsizetype n)
+    {
+        if (m_error == 0 && n > 0) {
+            errno = 0;
+            if (std::fwrite(bytes, 1, size_t(n), stdout) != size_t(n))
+                m_error = errno ? errno : EIO;
+        }
+    }
+
     QStringEncoder m_encoder{QStringEncoder::Utf8};
-    QByteArray m_buffer;
+    std::unique_ptr<char[]> m_data{new char[kCapacity]};
+    qsizetype m_used = 0;
     int m_error = 0;
 };
 

@@ -8,6 +8,7 @@
 #include <QScopeGuard>
 #include <QSysInfo>
 #include <algorithm>
+#include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -19,11 +20,8 @@ namespace {
 
 constexpr qsizetype kLogChunk = 8192;
 
-const QString& separatorLine()
-{
-    static const QString line = orn7_str::StrOfChar(u'-', 60);
-    return line;
-}
+constexpr char kSeparatorLine[] = "------------------------------------------------------------";
+static_assert(sizeof kSeparatorLine == 60 + 1);
 
 // Widens the ASCII bytes at the start of in[0, n) into out; answers how
 // many there were (all n, or up to the first byte of 0x80 or above).
@@ -126,18 +124,34 @@ void ScriptLog::AddScriptLines(qsizetype first, qsizetype count)
         return;
     if (!m_segments.empty()) {
         Segment& last = m_segments.back();
-        if (!last.generated && last.first + last.count == first) {
+        if (last.kind == Segment::Script && last.first + last.count == first) {
             last.count += count;
             return;
         }
     }
-    m_segments.push_back({first, count, false});
+    m_segments.push_back({first, count, Segment::Script});
 }
 
 void ScriptLog::AddLine(const QString& line)
 {
-    m_segments.push_back({m_generated.size(), 1, true});
+    m_segments.push_back({m_generated.size(), 1, Segment::Generated});
     m_generated.append(line);
+}
+
+void ScriptLog::AddSeparatorLine()
+{
+    m_segments.push_back({0, 1, Segment::Separator});
+}
+
+QStringView ScriptLog::SeparatorLine()
+{
+    static const QString line = QString::fromLatin1(kSeparatorLine);
+    return line;
+}
+
+QByteArrayView ScriptLog::Utf8SeparatorLine()
+{
+    return QByteArrayView(kSeparatorLine);
 }
 
 void ScriptLog::Clear()
@@ -259,7 +273,7 @@ void ScriptRunner::SkriptAbarbeiten()
             try {
                 next.go = NextSeparator(next.first, count);
                 if (next.go < count) {
-                    next.batch = Batch(next.first, next.go);
+                    next.batch = Utf8BatchText(m_script, next.first, next.go);
                     next.command = orn9_ado::SQLBefehlsText(next.batch);
                 }
                 next.ready = true;
@@ -270,19 +284,19 @@ void ScriptRunner::SkriptAbarbeiten()
         const auto unhook = qScopeGuard([con] { con->AfterSending = nullptr; });
         for (qsizetype i = NextSeparator(batchStart, count); i < count;
              i = next.ready ? next.go : NextSeparator(batchStart, count)) {
-            QString batch, command;
+            QByteArray batch, command;
             if (next.ready) {
                 batch = std::move(next.batch);
                 command = std::move(next.command);
             } else {
-                batch = Batch(batchStart, i);
+                batch = Utf8BatchText(m_script, batchStart, i);
                 command = orn9_ado::SQLBefehlsText(batch);
             }
             next = NextBatch();
             next.first = i + 1;
             m_log.AddScriptLines(logged, i + 1 - logged);
             logged = i + 1;
-            m_log.AddLine(separatorLine());
+            m_log.AddSeparatorLine();
             m_progress.batch = ++batchNumber;
             m_progress.line = i + 1;
             if (progress && m_clock.elapsed() - m_progress.elapsedMs >= 100)
@@ -572,7 +586,7 @@ qsizetype ScriptText::TextSize(qsizetype first, qsizetype end) const
 }
 
 // The line and column (both from 1) in the file of a 1-based position in the
-// text Batch(first, end) gives; {0, 0} when it lies outside. A tab stands
+// text BatchText(first, end) gives; {0, 0} when it lies outside. A tab stands
 // for the two spaces it became, a line break for its CR LF.
 std::pair<qsizetype, qsizetype> ScriptRunner::FilePlace(qsizetype first, qsizetype end, qsizetype position) const
 {
@@ -615,11 +629,6 @@ QString ScriptRunner::LinesText(qsizetype first, qsizetype end)
     return QStringLiteral("Zeile %1").arg(end > first ? first + 1 : end + 1);
 }
 
-QString ScriptRunner::Batch(qsizetype first, qsizetype end) const
-{
-    return BatchText(m_script, first, end);
-}
-
 QString BatchText(const ScriptText& script, qsizetype first, qsizetype end)
 {
     QString batch;
@@ -637,6 +646,45 @@ QString BatchText(const ScriptText& script, qsizetype first, qsizetype end)
                 batch.append(u"  ");
             else
                 batch.append(c);
+        }
+    }
+    return batch;
+}
+
+QByteArray Utf8BatchText(const ScriptText& script, qsizetype first, qsizetype end)
+{
+    if (script.Encoding() != platform::TextEncoding::Utf8)
+        return BatchText(script, first, end).toUtf8();
+    // Measured first, so that the batch is one allocation filled in place;
+    // tabs are looked for with memchr, since most lines hold none.
+    const auto nextTab = [](const char* p, const char* end) {
+        const void* tab = std::memchr(p, '\t', size_t(end - p));
+        return tab ? static_cast<const char*>(tab) : end;
+    };
+    qsizetype size = 2 * std::max(end - first - 1, qsizetype(0));
+    for (qsizetype i = first; i < end; ++i) {
+        const QByteArrayView line = script.Utf8Line(i);
+        size += line.size();
+        for (const char* p = nextTab(line.begin(), line.end()); p < line.end(); p = nextTab(p + 1, line.end()))
+            ++size;
+    }
+    QByteArray batch(size, Qt::Uninitialized);
+    char* out = batch.data();
+    for (qsizetype i = first; i < end; ++i) {
+        if (i > first) {
+            *out++ = '\r';
+            *out++ = '\n';
+        }
+        const QByteArrayView line = script.Utf8Line(i);
+        for (const char* p = line.begin();;) {
+            const char* const tab = nextTab(p, line.end());
+            std::memcpy(out, p, size_t(tab - p));
+            out += tab - p;
+            if (tab == line.end())
+                break;
+            *out++ = ' ';
+            *out++ = ' ';
+            p = tab + 1;
         }
     }
     return batch;

@@ -101,6 +101,9 @@ bool HoldsText(const ScriptText& script, qsizetype first, qsizetype end);
 // comment ends at its line and a statement may span lines; a tab reaches the
 // server as two spaces.
 QString BatchText(const ScriptText& script, qsizetype first, qsizetype end);
+// The same in UTF-8, for the client library; from a UTF-8 script made of the
+// file's bytes without decoding them.
+QByteArray Utf8BatchText(const ScriptText& script, qsizetype first, qsizetype end);
 
 // Log lines in file order: runs of script lines (referring to the runner's
 // text) and lines the runner writes itself.
@@ -111,6 +114,10 @@ public:
 
     void AddScriptLines(qsizetype first, qsizetype count);
     void AddLine(const QString& line);
+    // The line of dashes after each GO line, kept without a text of its own.
+    void AddSeparatorLine();
+    static QStringView SeparatorLine();
+    static QByteArrayView Utf8SeparatorLine();
     bool IsEmpty() const { return m_segments.empty(); }
     qsizetype SegmentCount() const { return qsizetype(m_segments.size()); }
     void Clear();
@@ -119,7 +126,7 @@ public:
     template <class F>
     void ForEachLine(F&& f) const
     {
-        ForEachLine(f, [&f, this](qsizetype i) { f(m_script->Line(i)); });
+        ForEachLine(f, [&f, this](qsizetype i) { f(m_script->Line(i)); }, [&f] { f(SeparatorLine()); });
     }
     // The same for a reader that writes UTF-8: the lines of a UTF-8 script
     // go to utf8(QByteArrayView) as the file holds them.
@@ -127,30 +134,37 @@ public:
     void ForEachUtf8Line(F&& f, G&& utf8) const
     {
         if (m_script && m_script->Encoding() == platform::TextEncoding::Utf8)
-            ForEachLine(f, [&utf8, this](qsizetype i) { utf8(m_script->Utf8Line(i)); });
+            ForEachLine(f, [&utf8, this](qsizetype i) { utf8(m_script->Utf8Line(i)); }, [&utf8] { utf8(Utf8SeparatorLine()); });
         else
             ForEachLine(f);
     }
     QStringList Lines() const;
 
 private:
-    template <class F, class S>
-    void ForEachLine(F&& f, S&& scriptLine) const
+    template <class F, class S, class D>
+    void ForEachLine(F&& f, S&& scriptLine, D&& separator) const
     {
         for (const Segment& s : m_segments) {
-            if (s.generated) {
+            switch (s.kind) {
+            case Segment::Generated:
                 f(QStringView(m_generated.at(s.first)));
-                continue;
+                break;
+            case Segment::Separator:
+                separator();
+                break;
+            case Segment::Script:
+                for (qsizetype i = s.first; i < s.first + s.count; ++i)
+                    scriptLine(i);
+                break;
             }
-            for (qsizetype i = s.first; i < s.first + s.count; ++i)
-                scriptLine(i);
         }
     }
 
     struct Segment {
-        qsizetype first;
+        enum Kind : unsigned char { Script, Generated, Separator };
+        qsizetype first;   // Script: the first line; Generated: the index in m_generated
         qsizetype count;
-        bool generated;
+        Kind kind;
     };
     const ScriptText* m_script = nullptr;
     std::vector<Segment> m_segments;
@@ -240,13 +254,12 @@ private:
     struct NextBatch {
         qsizetype first = 0;   // its first line
         qsizetype go = 0;      // its separator line (the line count when none follows)
-        QString batch;
-        QString command;       // its SQLBefehlsText
+        QByteArray batch;      // UTF-8
+        QByteArray command;    // its SQLBefehlsText
         bool ready = false;
         std::exception_ptr failed;
     };
     qsizetype NextSeparator(qsizetype from, qsizetype end) const;
-    QString Batch(qsizetype first, qsizetype end) const;
     std::pair<qsizetype, qsizetype> FilePlace(qsizetype first, qsizetype end, qsizetype position) const;
     void LogFailurePlace(const QString& sql, qsizetype number, qsizetype first, qsizetype end, qsizetype position);
     void LogCancel(const QString& sql, qsizetype number, qsizetype first, qsizetype end, bool during);

@@ -17,51 +17,55 @@
 // opened; in a '...' literal and in comments they are data. Each batch is
 // read from the start, as the server sees each batch alone. Dollar quotes
 // and backslash escapes of some servers are not recognised.
+//
+// A text is read as UTF-16 code units or as UTF-8 bytes: the marks are all
+// ASCII, and no byte of a UTF-8 sequence for another character is below 0x80.
 #include <QtGlobal>
 #include <type_traits>
 
 namespace orn9_ado {
 
-class SqlReading {
+template <class Unit>
+class BasicSqlReading {
 public:
     enum Inside : unsigned char { Code, Literal, QuotedText, LineComment, BlockComment };
 
     Inside inside = Code;
-    int depth = 0;                        // open block comments
-    const char16_t* opened = nullptr;     // where the literal or block comment being read began
+    int depth = 0;                    // open block comments
+    const Unit* opened = nullptr;     // where the literal or block comment being read began
 
     // Reads [p, end) on from where the reading stands. With a writable text,
     // every quote the server is to read as ' is written as ' on the way.
     template <class Ch>
-    void Read(Ch* p, const char16_t* end)
+    void Read(Ch* p, const Unit* end)
     {
-        static_assert(std::is_same_v<std::remove_const_t<Ch>, char16_t>);
+        static_assert(std::is_same_v<std::remove_const_t<Ch>, Unit>);
         constexpr bool replace = !std::is_const_v<Ch>;
         // Kept in locals while reading, so that the compiler need not
         // assume that writing them changes the text.
         Inside state = inside;
         int open = depth;
-        const char16_t* begun = opened;
+        const Unit* begun = opened;
         while (p < end) {
             switch (state) {
             case Code:
                 // Most of a script is code without any of the four marks.
-                while (p < end && !(*p < 0x80 && kMark[*p]))
+                while (p < end && !isMark(*p))
                     ++p;
                 if (p == end)
                     break;
-                if (*p == u'"') {
+                if (*p == '"') {
                     if constexpr (replace)
-                        *p = u'\'';
+                        *p = '\'';
                     state = QuotedText;
                     begun = p;
-                } else if (*p == u'\'') {
+                } else if (*p == '\'') {
                     state = Literal;
                     begun = p;
-                } else if (p + 1 < end && p[1] == *p && *p == u'-') {
+                } else if (p + 1 < end && p[1] == *p && *p == '-') {
                     state = LineComment;
                     ++p;
-                } else if (p + 1 < end && *p == u'/' && p[1] == u'*') {
+                } else if (p + 1 < end && *p == '/' && p[1] == '*') {
                     state = BlockComment;
                     begun = p;
                     open = 1;
@@ -70,34 +74,34 @@ public:
                 ++p;
                 break;
             case Literal:
-                while (p < end && *p != u'\'')
+                while (p < end && *p != '\'')
                     ++p;
                 if (p == end)
                     break;
-                if (p + 1 < end && p[1] == u'\'')
+                if (p + 1 < end && p[1] == '\'')
                     ++p;
                 else
                     state = Code;
                 ++p;
                 break;
             case QuotedText:
-                while (p < end && *p != u'\'' && *p != u'"')
+                while (p < end && *p != '\'' && *p != '"')
                     ++p;
                 if (p == end)
                     break;
                 if constexpr (replace)
-                    *p = u'\'';
-                if (p + 1 < end && (p[1] == u'\'' || p[1] == u'"')) {
+                    *p = '\'';
+                if (p + 1 < end && (p[1] == '\'' || p[1] == '"')) {
                     ++p;
                     if constexpr (replace)
-                        *p = u'\'';
+                        *p = '\'';
                 } else {
                     state = Code;
                 }
                 ++p;
                 break;
             case LineComment:
-                while (p < end && *p != u'\r' && *p != u'\n')
+                while (p < end && *p != '\r' && *p != '\n')
                     ++p;
                 if (p == end)
                     break;
@@ -105,15 +109,15 @@ public:
                 ++p;
                 break;
             case BlockComment:
-                while (p < end && *p != u'*' && *p != u'/')
+                while (p < end && *p != '*' && *p != '/')
                     ++p;
                 if (p == end)
                     break;
-                if (p + 1 < end && p[0] == u'*' && p[1] == u'/') {
+                if (p + 1 < end && p[0] == '*' && p[1] == '/') {
                     if (--open == 0)
                         state = Code;
                     ++p;
-                } else if (p + 1 < end && p[0] == u'/' && p[1] == u'*') {
+                } else if (p + 1 < end && p[0] == '/' && p[1] == '*') {
                     ++open;
                     ++p;
                 }
@@ -135,6 +139,11 @@ public:
     }
 
 private:
+    static bool isMark(Unit c)
+    {
+        const auto u = static_cast<std::make_unsigned_t<Unit>>(c);
+        return u < 0x80 && kMark[u];
+    }
     static constexpr bool kMark[0x80] = {
         // '"' 34, '\'' 39, '-' 45, '/' 47
         false, false, false, false, false, false, false, false, false, false, false, false, false, false, false, false,
@@ -142,5 +151,8 @@ private:
         false, false, true,  false, false, false, false, true,  false, false, false, false, false, true,  false, true,
     };
 };
+
+using SqlReading = BasicSqlReading<char16_t>;
+using Utf8SqlReading = BasicSqlReading<char>;
 
 } // namespace orn9_ado

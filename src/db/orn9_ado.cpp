@@ -8,15 +8,60 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <type_traits>
 
 namespace orn9_ado {
 
 namespace {
 
-QString& letzteAnweisung()
+// As the caller gave it: text, or the UTF-8 bytes of a batch that is made
+// text only when a report asks for it.
+struct Anweisung {
+    QString text;
+    QByteArray utf8;
+    bool istUtf8 = false;
+};
+
+Anweisung& letzteAnweisung()
 {
-    static QString text;
+    static Anweisung anweisung;
+    return anweisung;
+}
+
+// The text with every double quote the server is to read as a single quote
+// replaced; a text without one is shared rather than copied.
+template <class Reading, class Text>
+Text befehlsText(const Text& anweisung)
+{
+    if (!anweisung.contains(typename Text::value_type(u'"')))
+        return anweisung;
+    Text text = anweisung;
+    using Unit = std::remove_const_t<std::remove_pointer_t<decltype(Reading().opened)>>;
+    Unit* const p = reinterpret_cast<Unit*>(text.data());
+    Reading().Read(p, p + text.size());
     return text;
+}
+
+// Runs a batch; a failure is reported, except a batch the user stopped,
+// and thrown on.
+template <class Run>
+bool ausfuehren(bool haeltNul, Run&& run)
+{
+    try {
+        // The client libraries end a text at a NUL character: the rest of the
+        // batch would go missing while the batch counted as executed.
+        if (haeltNul)
+            throw platform::EDatabaseError(QStringLiteral("Die SQL-Anweisung enthält ein NUL-Zeichen (Code 0) und wurde nicht ausgeführt."));
+        run();
+    } catch (const platform::Exception& e) {
+        // A batch the user stopped is no failure to report: the caller says
+        // where the run stopped.
+        const auto* dbFehler = dynamic_cast<const platform::EDatabaseError*>(&e);
+        if (!dbFehler || !dbFehler->Cancelled())
+            SQLFehler(e, QString());
+        throw;
+    }
+    return true;
 }
 
 const QChar CR(u'\r');
@@ -36,7 +81,8 @@ QByteArray readDataLink(const QString& dateiName)
 
 QString LetzteSQLAnweisung()
 {
-    return letzteAnweisung();
+    const Anweisung& letzte = letzteAnweisung();
+    return letzte.istUtf8 ? QString::fromUtf8(letzte.utf8) : letzte.text;
 }
 
 QString UDLVerbindungsText(const QString& dateiName)
@@ -103,14 +149,12 @@ QString VerbindungsBeschreibung(platform::TADOConnection* con)
 
 QString SQLBefehlsText(const QString& anweisung)
 {
-    // Only double quotes are ever replaced: a text without one is sent as it
-    // stands, shared rather than copied.
-    if (!anweisung.contains(u'"'))
-        return anweisung;
-    QString text = anweisung;
-    char16_t* const p = reinterpret_cast<char16_t*>(text.data());
-    SqlReading().Read(p, p + text.size());
-    return text;
+    return befehlsText<SqlReading>(anweisung);
+}
+
+QByteArray SQLBefehlsText(const QByteArray& anweisung)
+{
+    return befehlsText<Utf8SqlReading>(anweisung);
 }
 
 bool SQLAusfuehren(platform::TADOCommand* cmd, const QString& anweisung)
@@ -123,27 +167,21 @@ bool SQLAusfuehren(platform::TADOCommand* cmd, const QString& anweisung, const Q
     if (!cmd || anweisung.isEmpty())
         return false;
     cmd->CommandText = befehlsText;
-    letzteAnweisung() = anweisung;
-    try {
-        // The client libraries end a text at a NUL character: the rest of the
-        // batch would go missing while the batch counted as executed.
-        if (cmd->CommandText.contains(QChar(0)))
-            throw platform::EDatabaseError(QStringLiteral("Die SQL-Anweisung enthält ein NUL-Zeichen (Code 0) und wurde nicht ausgeführt."));
-        cmd->Execute();
-    } catch (const platform::Exception& e) {
-        // A batch the user stopped is no failure to report: the caller says
-        // where the run stopped.
-        const auto* dbFehler = dynamic_cast<const platform::EDatabaseError*>(&e);
-        if (!dbFehler || !dbFehler->Cancelled())
-            SQLFehler(e, QString());
-        throw;
-    }
-    return true;
+    letzteAnweisung() = {anweisung, QByteArray(), false};
+    return ausfuehren(befehlsText.contains(QChar(0)), [cmd] { cmd->Execute(); });
+}
+
+bool SQLAusfuehren(platform::TADOCommand* cmd, const QByteArray& anweisung, const QByteArray& befehlsText)
+{
+    if (!cmd || anweisung.isEmpty())
+        return false;
+    letzteAnweisung() = {QString(), anweisung, true};
+    return ausfuehren(befehlsText.contains('\0'), [cmd, &befehlsText] { cmd->ExecuteUtf8(befehlsText); });
 }
 
 void SQLFehler(const platform::Exception& fehler, const QString& zusatz)
 {
-    const QString bericht = CR + fehler.Message() + CR + letzteAnweisung() + CR + zusatz;
+    const QString bericht = CR + fehler.Message() + CR + LetzteSQLAnweisung() + CR + zusatz;
     if (kel_tools::IstEntwicklerRechner())
         kel_tools::TextInZwischenablage(bericht);
 
@@ -169,12 +207,12 @@ void VerbindungVerloren(int exitCode, const QString& bericht)
 
 void Initialize()
 {
-    letzteAnweisung().clear();
+    letzteAnweisung() = Anweisung();
 }
 
 void Finalize()
 {
-    letzteAnweisung().clear();
+    letzteAnweisung() = Anweisung();
 }
 
 } // namespace orn9_ado

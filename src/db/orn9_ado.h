@@ -36,6 +36,8 @@ QString VerbindungsBeschreibung(platform::TADOConnection* con);
 // 'x"); DELETE FROM t; --' would run the DELETE. The rule is SqlReading's
 // (SqlReading.h), which the script check follows too.
 QString SQLBefehlsText(const QString& anweisung);
+// The same for a batch in UTF-8.
+QByteArray SQLBefehlsText(const QByteArray& anweisung);
 
 // Executes one batch as its SQLBefehlsText. False when there was nothing to
 // execute. A failure is reported and then thrown on; a batch stopped by
@@ -44,6 +46,9 @@ bool SQLAusfuehren(platform::TADOCommand* cmd, const QString& anweisung);
 // The same with the batch's SQLBefehlsText made beforehand, for a caller that
 // prepares its next batch while the server works on the current one.
 bool SQLAusfuehren(platform::TADOCommand* cmd, const QString& anweisung, const QString& befehlsText);
+// The same for a batch and its SQLBefehlsText in UTF-8, handed to the client
+// library as they are (TADOCommand::ExecuteUtf8).
+bool SQLAusfuehren(platform::TADOCommand* cmd, const QByteArray& anweisung, const QByteArray& befehlsText);
 
 // Reports a failed batch; ends the program when the connection is gone.
 void SQLFehler(const platform::Exception& fehler, const QString& zusatz);

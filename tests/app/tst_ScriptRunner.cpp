@@ -134,6 +134,11 @@ private Q_SLOTS:
                               << QStringList{QStringLiteral("  a  ")};
         QTest::newRow("double quotes") << QByteArray("INSERT INTO seen VALUES (\"q\")\nGO") << QStringList{QStringLiteral("INSERT INTO seen VALUES (\"q\")"), QStringLiteral("GO"), kDashes}
                                        << QStringList{QStringLiteral("q")};
+        const QString mixed = QStringLiteral("INSERT INTO seen VALUES (\"\tä\U0001F600 \"\"q\"\"\t\") -- \"c\"");
+        QTest::newRow("tabs, quotes and an emoji in UTF-8")
+            << (mixed + QStringLiteral("\r\n\t-- \"ä\"\t\r\nGO")).toUtf8()
+            << QStringList{mixed, QStringLiteral("\t-- \"ä\"\t"), QStringLiteral("GO"), kDashes}
+            << QStringList{QStringLiteral("  ä\U0001F600 'q'  ")};
         const QString umlauts = QStringLiteral("ÄÖÜäöüß €");
         const QString uLine = QStringLiteral("INSERT INTO seen VALUES ('") + umlauts + QStringLiteral("')");
         QTest::newRow("Windows-1252") << QByteArray("INSERT INTO seen VALUES ('\xC4\xD6\xDC\xE4\xF6\xFC\xDF \x80')\r\nGO\r\n")

@@ -211,6 +211,7 @@ private Q_SLOTS:
         row("unclosed literal", u"SELECT 'x \"y\"", u"SELECT 'x \"y\"");
         row("unclosed comment", u"/* \"y\"", u"/* \"y\"");
         row("lone minus and slash", u"SELECT 1-\"a\"/\"b\"", u"SELECT 1-'a'/'b'");
+        row("umlauts and an emoji beside quotes", u"SELECT \"Größe 😀\", 'ä\"ö' -- \"ü\"", u"SELECT 'Größe 😀', 'ä\"ö' -- \"ü\"");
     }
 
     void befehlsText()
@@ -218,6 +219,9 @@ private Q_SLOTS:
         QFETCH(QString, batch);
         QFETCH(QString, sent);
         QCOMPARE(orn9_ado::SQLBefehlsText(batch), sent);
+        // The same for a batch in UTF-8, whose bytes of other characters are
+        // never taken for a quote or a comment mark.
+        QCOMPARE(orn9_ado::SQLBefehlsText(batch.toUtf8()), sent.toUtf8());
     }
 
     // The data of a literal stays data, and what the script says is what runs.

@@ -343,7 +343,7 @@ std::optional<bool> TADOConnection::InTransaction() const
     return m_backend ? m_backend->InTransaction() : std::nullopt;
 }
 
-void TADOConnection::Execute(const QString& batch, int timeoutSeconds)
+void TADOConnection::Execute(const QByteArray& batch, int timeoutSeconds)
 {
     if (!m_backend)
         throw EDatabaseError(QStringLiteral("Die Verbindung zur Datenbank ist nicht geöffnet."));
@@ -357,7 +357,7 @@ void TADOConnection::Execute(const QString& batch, int timeoutSeconds)
         hooks.messages = &m_messages;
     if (AfterSending)
         hooks.sent = &AfterSending;
-    qCDebug(lcStorage) << "execute" << batch.size() << "characters, time-out" << timeoutSeconds;
+    qCDebug(lcStorage) << "execute" << batch.size() << "bytes, time-out" << timeoutSeconds;
     try {
         m_backend->Execute(batch, timeoutSeconds, hooks);
     } catch (const EDatabaseError& e) {
@@ -409,9 +409,14 @@ TADOCommand::TADOCommand(QObject* owner) : QObject(owner) {}
 
 void TADOCommand::Execute()
 {
+    ExecuteUtf8(CommandText.toUtf8());
+}
+
+void TADOCommand::ExecuteUtf8(const QByteArray& batch)
+{
     if (!Connection)
         throw EDatabaseError(QStringLiteral("Der Befehl ist mit keiner Verbindung verbunden."));
-    Connection->Execute(CommandText, CommandTimeout);
+    Connection->Execute(batch, CommandTimeout);
 }
 
 QString DbBackend::InsertSql(const QString& table, const QStringList& columns) const

@@ -188,7 +188,7 @@ private:
     friend class TADOCommand;
     // Runs a batch on the open connection. A lost connection is dropped here,
     // so that Connected() tells the truth afterwards.
-    void Execute(const QString& batch, int timeoutSeconds);
+    void Execute(const QByteArray& utf8Batch, int timeoutSeconds);
     // Error texts never show a password of the connection string.
     [[noreturn]] void Rethrow(const EDatabaseError& error) const;
 
@@ -215,6 +215,10 @@ public:
     // EDatabaseError with the server's message when any statement fails, and
     // when there is no open connection.
     void Execute();
+    // The same for a batch at hand as UTF-8, which every client library is
+    // handed in the end (CommandText is left as it is): a caller that has
+    // its batches as UTF-8 bytes need not make text of them first.
+    void ExecuteUtf8(const QByteArray& batch);
 };
 
 // The connection string's keys and values by OLE DB rules: "key=value;" pairs,

@@ -65,7 +65,9 @@ public:
         ServerMessages* messages = nullptr;
         const std::function<void()>* sent = nullptr;
     };
-    virtual void Execute(const QString& batch, int timeoutSeconds, const Hooks& hooks) = 0;
+    // The batch comes as UTF-8, the form every client library is handed in
+    // the end (ODBC's wide calls aside).
+    virtual void Execute(const QByteArray& batch, int timeoutSeconds, const Hooks& hooks) = 0;
     // Asks the server to stop the running batch; called from any thread,
     // never at the same time as the backend's destruction.
     virtual void Cancel() = 0;

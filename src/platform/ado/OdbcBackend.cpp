@@ -600,8 +600,9 @@ public:
             m_readBack = ReadBack::Rowid;
     }
 
-    void Execute(const QString& batch, int timeoutSeconds, const Hooks& hooks) override
+    void Execute(const QByteArray& utf8Batch, int timeoutSeconds, const Hooks& hooks) override
     {
+        const QString batch = QString::fromUtf8(utf8Batch);
         Handle stmt = allocate(SQL_HANDLE_STMT, m_dbc.get(), SQL_HANDLE_DBC);
         const Running running(*this, stmt.get());
         // A driver without time-outs answers "option value changed" or fails; it then runs without.

@@ -63,17 +63,25 @@ ConnectionLoss lossOf(const PGresult* result, const PGconn* conn)
 }
 
 // The server counts its error position in characters of the query text:
-// code points, where the text counts UTF-16 code units.
-qsizetype positionOf(const PGresult* result, const QString& batch)
+// code points, where the caller counts UTF-16 code units. The batch is UTF-8:
+// a code point starts at every byte but a continuation byte (10xxxxxx), and
+// one of four bytes (11110xxx) takes two UTF-16 units.
+qsizetype positionOf(const PGresult* result, const QByteArray& batch)
 {
     const char* field = PQresultErrorField(result, PG_DIAG_STATEMENT_POSITION);
     qint64 chars = field ? QByteArray(field).toLongLong() : 0;
     if (chars <= 0)
         return 0;
-    qsizetype i = 0;
-    while (--chars > 0 && i < batch.size())
-        i += (batch.at(i).isHighSurrogate() && i + 1 < batch.size() && batch.at(i + 1).isLowSurrogate()) ? 2 : 1;
-    return i < batch.size() ? i + 1 : 0;
+    qsizetype units = 0;
+    for (const char c : batch) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte & 0xC0) == 0x80)
+            continue;
+        if (--chars == 0)
+            return units + 1;
+        units += byte >= 0xF0 ? 2 : 1;
+    }
+    return 0;
 }
 
 
@@ -327,7 +335,7 @@ public:
             m_database = QString::fromUtf8(PQgetvalue(r.get(), 0, 0));
     }
 
-    void Execute(const QString& batch, int timeoutSeconds, const Hooks& hooks) override
+    void Execute(const QByteArray& batch, int timeoutSeconds, const Hooks& hooks) override
     {
         m_messages = hooks.messages;
         const auto stopCollecting = qScopeGuard([this] { m_messages = nullptr; });
@@ -339,7 +347,7 @@ public:
         }
         // Sent whole, so the server runs every statement; all results are
         // read, the first error is the batch's.
-        if (!PQsendQuery(m_conn.get(), batch.toUtf8().constData()))
+        if (!PQsendQuery(m_conn.get(), batch.constData()))
             check(nullptr);
         // The caller's work while the server works; the answer is read in
         // any case, so that the connection stays in step.

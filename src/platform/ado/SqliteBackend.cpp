@@ -174,7 +174,7 @@ class SqliteBackend : public DbBackend {
 public:
     SqliteBackend(SqliteDb db, QString database) : m_db(std::move(db)), m_database(std::move(database)) {}
 
-    void Execute(const QString& batch, int timeoutSeconds, const Hooks& hooks) override
+    void Execute(const QByteArray& text, int timeoutSeconds, const Hooks& hooks) override
     {
         // Waiting for another connection's lock is part of the time-out; with
         // none, the wait has no practical end either.
@@ -193,7 +193,6 @@ public:
         m_lastIdle = 0;
         sqlite3_progress_handler(m_db.get(), m_deadline < 0 && !m_idle ? 0 : 1000, &SqliteBackend::progress, this);
 
-        const QByteArray text = batch.toUtf8();
         const char* tail = text.constData();
         const char* const end = text.constData() + text.size();
         // Read up to its NUL (the byte array's own terminator), a batch must
