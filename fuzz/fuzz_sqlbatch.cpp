@@ -1,7 +1,8 @@
 // Feeds arbitrary UTF-16 to the script runner's batch splitter and every batch
 // to the quote replacement, and checks what must hold for every text: lines
 // and batches as the runner cuts them, and a replaced text that differs from
-// its batch only where a double quote became a single one. A second text is
+// its batch only where a double quote became a single one, the same whether
+// the batch is replaced as UTF-16 or as UTF-8. A second text is
 // built from pieces whose replacement is known (literals, comments, "..."
 // texts, plain code) and must come out exactly so. A broken rule aborts,
 // which libFuzzer records as a crash.
@@ -44,6 +45,9 @@ void checkReplacement(const QString& batch)
     for (qsizetype i = 0; i < batch.size(); ++i)
         check(sent.at(i) == batch.at(i) || (batch.at(i) == u'"' && sent.at(i) == u'\''),
               "only double quotes change, and only to single quotes");
+    // A UTF-8 script's batches are replaced as bytes (a lone surrogate
+    // becomes the same replacement character on both sides).
+    check(orn9_ado::SQLBefehlsText(batch.toUtf8()) == sent.toUtf8(), "UTF-8 is replaced as UTF-16 is");
 }
 
 // Lines, separators and batches as the runner cuts them.
