@@ -177,8 +177,12 @@ public:
     void Execute(const QByteArray& text, int timeoutSeconds, const Hooks& hooks) override
     {
         // Waiting for another connection's lock is part of the time-out; with
-        // none, the wait has no practical end either.
-        sqlite3_busy_timeout(m_db.get(), timeoutSeconds > 0 ? timeoutSeconds * 1000 : INT_MAX);
+        // none, the wait has no practical end either. (Set when it changes:
+        // a run of small batches would otherwise pay for it on every one.)
+        if (timeoutSeconds != m_busyTimeout) {
+            sqlite3_busy_timeout(m_db.get(), timeoutSeconds > 0 ? timeoutSeconds * 1000 : INT_MAX);
+            m_busyTimeout = timeoutSeconds;
+        }
         m_deadline = timeoutSeconds > 0 ? qint64(timeoutSeconds) * 1000 : -1;
         m_idle = hooks.idle;
         // Rows the batch changed (SQLite cannot tell a statement that
@@ -189,9 +193,7 @@ public:
             if (hooks.messages && changed > 0)
                 hooks.messages->AddRows(changed);
         });
-        m_clock.start();
-        m_lastIdle = 0;
-        sqlite3_progress_handler(m_db.get(), m_deadline < 0 && !m_idle ? 0 : 1000, &SqliteBackend::progress, this);
+        watch(m_deadline >= 0 || m_idle);
 
         const char* tail = text.constData();
         const char* const end = text.constData() + text.size();
@@ -230,13 +232,13 @@ public:
 
     std::unique_ptr<DbCursor> OpenCursor(const QString& sql, const QVariantList& params) override
     {
-        sqlite3_progress_handler(m_db.get(), 0, nullptr, nullptr);
+        watch(false);
         return std::make_unique<SqliteCursor>(m_db.get(), prepare(sql, params));
     }
 
     qint64 ExecuteParams(const QString& sql, const QVariantList& params) override
     {
-        sqlite3_progress_handler(m_db.get(), 0, nullptr, nullptr);
+        watch(false);
         m_deadline = -1;
         SqliteStatement st = prepare(sql, params);
         int rc;
@@ -262,7 +264,7 @@ public:
     QVariantList Insert(const QString& table, const QStringList& columns, const QVariantList& values,
                         const QStringList& returning) override
     {
-        sqlite3_progress_handler(m_db.get(), 0, nullptr, nullptr);
+        watch(false);
         m_deadline = -1;
         QString sql = InsertSql(table, columns);
         if (!returning.isEmpty())
@@ -313,6 +315,20 @@ private:
         return st;
     }
 
+    // The progress handler keeps the time-out and calls the idle hook while a
+    // batch runs; set or removed only when that changes.
+    void watch(bool on)
+    {
+        if (on) {
+            m_clock.start();
+            m_lastIdle = 0;
+        }
+        if (on != m_watching) {
+            sqlite3_progress_handler(m_db.get(), on ? 1000 : 0, on ? &SqliteBackend::progress : nullptr, this);
+            m_watching = on;
+        }
+    }
+
     static int progress(void* self)
     {
         auto* me = static_cast<SqliteBackend*>(self);
@@ -347,6 +363,8 @@ private:
     SqliteDb m_db;
     QString m_database;
     QElapsedTimer m_clock;
+    bool m_watching = false;   // whether the progress handler is set
+    int m_busyTimeout = -1;    // seconds, as last set; -1 before the first batch
     qint64 m_deadline = -1;
     const std::function<void()>* m_idle = nullptr;
     qint64 m_lastIdle = 0;
