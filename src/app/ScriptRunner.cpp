@@ -20,8 +20,26 @@ namespace {
 
 constexpr qsizetype kLogChunk = 8192;
 
-constexpr char kSeparatorLine[] = "------------------------------------------------------------";
-static_assert(sizeof kSeparatorLine == 60 + 1);
+// An ASCII line as UTF-16 and as UTF-8, made when compiling.
+template <size_t N>
+struct AsciiLine {
+    char16_t text[N] = {};
+    char utf8[N] = {};
+    constexpr explicit AsciiLine(const char (&line)[N])
+    {
+        for (size_t i = 0; i < N; ++i) {
+            text[i] = char16_t(line[i]);
+            utf8[i] = line[i];
+        }
+    }
+    constexpr FixedLine Fixed() const { return {QStringView(text, N - 1), QByteArrayView(utf8, N - 1)}; }
+};
+
+constexpr AsciiLine kDashes("------------------------------------------------------------");
+static_assert(sizeof kDashes.utf8 == 60 + 1);
+constexpr FixedLine kSeparatorLine = kDashes.Fixed();
+constexpr AsciiLine kOneRow("1 Zeile betroffen.");
+constexpr FixedLine kOneRowLine = kOneRow.Fixed();
 
 // Widens the ASCII bytes at the start of in[0, n) into out; answers how
 // many there were (all n, or up to the first byte of 0x80 or above).
@@ -138,20 +156,9 @@ void ScriptLog::AddLine(const QString& line)
     m_generated.append(line);
 }
 
-void ScriptLog::AddSeparatorLine()
+void ScriptLog::AddFixedLine(const FixedLine& line)
 {
-    m_segments.push_back({0, 1, Segment::Separator});
-}
-
-QStringView ScriptLog::SeparatorLine()
-{
-    static const QString line = QString::fromLatin1(kSeparatorLine);
-    return line;
-}
-
-QByteArrayView ScriptLog::Utf8SeparatorLine()
-{
-    return QByteArrayView(kSeparatorLine);
+    m_segments.push_back({0, 1, Segment::Fixed, &line});
 }
 
 void ScriptLog::Clear()
@@ -296,7 +303,7 @@ void ScriptRunner::SkriptAbarbeiten()
             next.first = i + 1;
             m_log.AddScriptLines(logged, i + 1 - logged);
             logged = i + 1;
-            m_log.AddSeparatorLine();
+            m_log.AddFixedLine(kSeparatorLine);
             m_progress.batch = ++batchNumber;
             m_progress.line = i + 1;
             if (progress && m_clock.elapsed() - m_progress.elapsedMs >= 100)
@@ -416,7 +423,7 @@ void ScriptRunner::LogServerMessages(const platform::TADOConnection* con)
     // Logged after every batch: the common one row costs no text of its own,
     // the others one number and no parsing of a pattern.
     if (said.rowsAffected == 1)
-        m_log.AddLine(QStringLiteral("1 Zeile betroffen."));
+        m_log.AddFixedLine(kOneRowLine);
     else if (said.rowsAffected >= 0)
         m_log.AddLine(QString::number(said.rowsAffected) + QStringLiteral(" Zeilen betroffen."));
 }

@@ -105,6 +105,14 @@ QString BatchText(const ScriptText& script, qsizetype first, qsizetype end);
 // file's bytes without decoding them.
 QByteArray Utf8BatchText(const ScriptText& script, qsizetype first, qsizetype end);
 
+// A line the runner writes again and again (the dashes after each GO line,
+// "1 Zeile betroffen."): logged as a reference to a constant that holds it
+// as text and as UTF-8, instead of as a text of its own.
+struct FixedLine {
+    QStringView text;
+    QByteArrayView utf8;
+};
+
 // Log lines in file order: runs of script lines (referring to the runner's
 // text) and lines the runner writes itself.
 class ScriptLog {
@@ -114,10 +122,8 @@ public:
 
     void AddScriptLines(qsizetype first, qsizetype count);
     void AddLine(const QString& line);
-    // The line of dashes after each GO line, kept without a text of its own.
-    void AddSeparatorLine();
-    static QStringView SeparatorLine();
-    static QByteArrayView Utf8SeparatorLine();
+    // line must outlive the log (a constant).
+    void AddFixedLine(const FixedLine& line);
     bool IsEmpty() const { return m_segments.empty(); }
     qsizetype SegmentCount() const { return qsizetype(m_segments.size()); }
     void Clear();
@@ -126,31 +132,37 @@ public:
     template <class F>
     void ForEachLine(F&& f) const
     {
-        ForEachLine(f, [&f, this](qsizetype i) { f(m_script->Line(i)); }, [&f] { f(SeparatorLine()); });
+        ForEachLine(f, textLine(f), [&f](const FixedLine& line) { f(line.text); });
     }
     // The same for a reader that writes UTF-8: the lines of a UTF-8 script
-    // go to utf8(QByteArrayView) as the file holds them.
+    // and the fixed lines go to utf8(QByteArrayView) as they are held.
     template <class F, class G>
     void ForEachUtf8Line(F&& f, G&& utf8) const
     {
+        const auto fixed = [&utf8](const FixedLine& line) { utf8(line.utf8); };
         if (m_script && m_script->Encoding() == platform::TextEncoding::Utf8)
-            ForEachLine(f, [&utf8, this](qsizetype i) { utf8(m_script->Utf8Line(i)); }, [&utf8] { utf8(Utf8SeparatorLine()); });
+            ForEachLine(f, [&utf8, this](qsizetype i) { utf8(m_script->Utf8Line(i)); }, fixed);
         else
-            ForEachLine(f);
+            ForEachLine(f, textLine(f), fixed);
     }
     QStringList Lines() const;
 
 private:
-    template <class F, class S, class D>
-    void ForEachLine(F&& f, S&& scriptLine, D&& separator) const
+    template <class F>
+    auto textLine(F& f) const
+    {
+        return [&f, this](qsizetype i) { f(m_script->Line(i)); };
+    }
+    template <class F, class S, class X>
+    void ForEachLine(F&& f, S&& scriptLine, X&& fixedLine) const
     {
         for (const Segment& s : m_segments) {
             switch (s.kind) {
             case Segment::Generated:
                 f(QStringView(m_generated.at(s.first)));
                 break;
-            case Segment::Separator:
-                separator();
+            case Segment::Fixed:
+                fixedLine(*s.fixed);
                 break;
             case Segment::Script:
                 for (qsizetype i = s.first; i < s.first + s.count; ++i)
@@ -161,10 +173,11 @@ private:
     }
 
     struct Segment {
-        enum Kind : unsigned char { Script, Generated, Separator };
+        enum Kind : unsigned char { Script, Generated, Fixed };
         qsizetype first;   // Script: the first line; Generated: the index in m_generated
         qsizetype count;
         Kind kind;
+        const FixedLine* fixed = nullptr;
     };
     const ScriptText* m_script = nullptr;
     std::vector<Segment> m_segments;
