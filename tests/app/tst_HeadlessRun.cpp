@@ -420,11 +420,13 @@ private Q_SLOTS:
         REQUIRE_PG(server, QStringLiteral("ORN_PG_SOCKET is not set"));
         const Result r = run(scriptArgs(server.connectionString(),
                                         "CREATE TEMP TABLE m (x int);\nINSERT INTO m VALUES (1), (2), (3)\nGO\n"
+                                        "UPDATE m SET x = 0 WHERE x = 1\nGO\n"
                                         "DO $$BEGIN RAISE NOTICE 'Hallo %', 'Welt'; END$$\nGO\n")
                              << QStringLiteral("--messages"));
         QCOMPARE(r.exitCode, 0);
         const QString dashes(60, u'-');
-        QVERIFY2(r.out.contains(QStringLiteral("VALUES (1), (2), (3)\nGO\n") + dashes + QStringLiteral("\n3 Zeilen betroffen.\nDO $$")), qPrintable(r.out));
+        QVERIFY2(r.out.contains(QStringLiteral("VALUES (1), (2), (3)\nGO\n") + dashes + QStringLiteral("\n3 Zeilen betroffen.\nUPDATE")), qPrintable(r.out));
+        QVERIFY2(r.out.contains(QStringLiteral("x = 1\nGO\n") + dashes + QStringLiteral("\n1 Zeile betroffen.\nDO $$")), qPrintable(r.out));
         QVERIFY2(r.out.contains(QStringLiteral("END$$\nGO\n") + dashes + QStringLiteral("\nMeldung: NOTICE: Hallo Welt\n")), qPrintable(r.out));
     }
 

@@ -60,7 +60,7 @@ void type(QLineEdit* edit, const QString& text)
     QTest::keyClicks(edit, text);
 }
 
-void click(QPushButton* button)
+void click(QAbstractButton* button)
 {
     QTest::mouseClick(button, Qt::LeftButton);
 }
@@ -506,6 +506,31 @@ private Q_SLOTS:
         for (TAction* a : {w->ax_SQLExec, w->ax_Verbinden, w->ax_Anzeigen})
             QVERIFY(a->Enabled());
         QCOMPARE(m_services->currentCursor, int(crDefault));
+    }
+
+    // With "Meldungen" checked, the rows each batch changed follow its lines.
+    void messagesSwitch()
+    {
+        copyExample();
+        const QString sql = writeTestFile(path(QStringLiteral("meldungen.sql")),
+                                          "CREATE TEMP TABLE m (x)\nGO\nINSERT INTO m VALUES (1)\nGO\n"
+                                          "INSERT INTO m VALUES (2), (3)\nGO\nSELECT * FROM m\nGO\n");
+        auto w = start();
+        type(w->ed_UDL, path(QStringLiteral("example.udl")));
+        type(w->ed_SQL, sql);
+        click(w->cb_Meldungen);
+        QVERIFY(w->cb_Meldungen->isChecked());
+        click(w->bb_Exec);
+        QVERIFY(m_services->messages.isEmpty());
+        const QString dashes(60, u'-');
+        QCOMPARE(logLines(*w), (QStringList{QStringLiteral("Verbunden mit example.db"),
+                                            QStringLiteral("CREATE TEMP TABLE m (x)"), QStringLiteral("GO"), dashes,
+                                            QStringLiteral("INSERT INTO m VALUES (1)"), QStringLiteral("GO"), dashes,
+                                            QStringLiteral("1 Zeile betroffen."),
+                                            QStringLiteral("INSERT INTO m VALUES (2), (3)"), QStringLiteral("GO"), dashes,
+                                            QStringLiteral("2 Zeilen betroffen."),
+                                            QStringLiteral("SELECT * FROM m"), QStringLiteral("GO"), dashes,
+                                            sql + QStringLiteral(" abgearbeitet.")}));
     }
 
     // A batch that would never end: Escape or "Abbrechen" stops it at the
