@@ -217,7 +217,9 @@ public:
     void Execute();
     // The same for a batch at hand as UTF-8, which every client library is
     // handed in the end (CommandText is left as it is): a caller that has
-    // its batches as UTF-8 bytes need not make text of them first.
+    // its batches as UTF-8 bytes need not make text of them first. The
+    // libraries read it up to its terminating NUL, which every QByteArray
+    // has but one made by fromRawData.
     void ExecuteUtf8(const QByteArray& batch);
 };
 
