@@ -1,6 +1,7 @@
 #include "platform/ado/ADO.h"
 #include "platform/ado/DbBackend.h"
 #include "platform/Logging.h"
+#include "platform/VectorState.h"
 #include <QRegularExpression>
 #include <algorithm>
 
@@ -359,6 +360,7 @@ void TADOConnection::Execute(const QByteArray& batch, int timeoutSeconds)
         hooks.sent = &AfterSending;
     qCDebug(lcStorage) << "execute" << batch.size() << "bytes, time-out" << timeoutSeconds;
     try {
+        ClearUpperVectorState();
         m_backend->Execute(batch, timeoutSeconds, hooks);
     } catch (const EDatabaseError& e) {
         qCWarning(lcStorage).noquote() << "execute failed:" << MaskSecrets(e.Message(), m_secrets);
