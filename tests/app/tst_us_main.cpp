@@ -127,6 +127,18 @@ class tst_us_main : public QObject {
         return w;
     }
 
+    // A window with the example's data-link file and a script of the test's
+    // own (written beside it as name) typed into the two edits.
+    std::unique_ptr<Tam_Main> startWithScript(const QString& name, const QByteArray& script)
+    {
+        copyExample();
+        writeTestFile(path(name), script);
+        auto w = start();
+        type(w->ed_UDL, path(QStringLiteral("example.udl")));
+        type(w->ed_SQL, path(name));
+        return w;
+    }
+
     // The example data-link file and script, copied beside the test's files.
     void copyExample()
     {
@@ -474,11 +486,7 @@ private Q_SLOTS:
     // the run stops there and the window stays usable.
     void failedBatch()
     {
-        copyExample();
-        const QString sql = writeTestFile(path(QStringLiteral("kaputt.sql")), "SELECT 1\nGO\nSELEC kaputt\nGO\nSELECT 2\nGO\n");
-        auto w = start();
-        type(w->ed_UDL, path(QStringLiteral("example.udl")));
-        type(w->ed_SQL, sql);
+        auto w = startWithScript(QStringLiteral("kaputt.sql"), "SELECT 1\nGO\nSELEC kaputt\nGO\nSELECT 2\nGO\n");
         QStringList logAtBox;
         m_services->onMessage = [&](const MessageRequest&) {
             if (logAtBox.isEmpty())
@@ -511,13 +519,10 @@ private Q_SLOTS:
     // With "Meldungen" checked, the rows each batch changed follow its lines.
     void messagesSwitch()
     {
-        copyExample();
-        const QString sql = writeTestFile(path(QStringLiteral("meldungen.sql")),
-                                          "CREATE TEMP TABLE m (x)\nGO\nINSERT INTO m VALUES (1)\nGO\n"
-                                          "INSERT INTO m VALUES (2), (3)\nGO\nSELECT * FROM m\nGO\n");
-        auto w = start();
-        type(w->ed_UDL, path(QStringLiteral("example.udl")));
-        type(w->ed_SQL, sql);
+        const QString sql = path(QStringLiteral("meldungen.sql"));
+        auto w = startWithScript(QStringLiteral("meldungen.sql"),
+                                 "CREATE TEMP TABLE m (x)\nGO\nINSERT INTO m VALUES (1)\nGO\n"
+                                 "INSERT INTO m VALUES (2), (3)\nGO\nSELECT * FROM m\nGO\n");
         click(w->cb_Meldungen);
         QVERIFY(w->cb_Meldungen->isChecked());
         click(w->bb_Exec);
@@ -546,13 +551,10 @@ private Q_SLOTS:
     void cancelWhileRunning()
     {
         QFETCH(bool, byButton);
-        copyExample();
-        const QString sql = writeTestFile(path(QStringLiteral("lang.sql")),
-                                          "SELECT 1\nGO\nWITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c)\n"
-                                          "SELECT count(*) FROM c\nGO\nSELECT 2\nGO\n");
-        auto w = start();
-        type(w->ed_UDL, path(QStringLiteral("example.udl")));
-        type(w->ed_SQL, sql);
+        const QString sql = path(QStringLiteral("lang.sql"));
+        auto w = startWithScript(QStringLiteral("lang.sql"),
+                                 "SELECT 1\nGO\nWITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c)\n"
+                                 "SELECT count(*) FROM c\nGO\nSELECT 2\nGO\n");
         QVERIFY(!w->ax_Abbrechen->Enabled());
         QStringList logWhileRunning;
         QString statusWhileRunning;
