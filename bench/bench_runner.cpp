@@ -5,6 +5,8 @@
 //       unix socket (ORN_PG_SOCKET/ORN_PG_PORT/ORN_PG_USER): the headless program vs.
 //       a minimal loop calling sqlite3_exec/PQexec on the same batches vs. the sqlite3
 //       shell and psql -f on the same statements. Medians of the rounds.
+//   bench_runner pair [N] [ROUNDS]      the same without the shells: the program
+//       and the loop in turns, for many rounds at half the time.
 //   bench_runner check [MB] [ROUNDS]    --check on an MB-megabyte script of one-line
 //       INSERT statements (GO after every 1,000 lines) beside grep -c -x GO on it.
 //   bench_runner big [MB] [ROUNDS]      a script of 40-character comment lines with a
@@ -27,6 +29,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -177,6 +180,23 @@ struct Series {
     double cpuMedian() const { return medianOf(cpuSeconds); }
 };
 
+// The rank k such that the k-th smallest and the k-th largest of n rounds
+// enclose the true median with at least 95 % confidence, whatever the
+// rounds' distribution: the largest k with P(Binomial(n, 1/2) < k) <= 2.5 %.
+// 0 when n is too small for such a statement (n < 6).
+size_t medianBoundRank(size_t n)
+{
+    double term = std::ldexp(1.0, -int(n)); // P(X = 0)
+    double below = 0;                        // P(X < k)
+    size_t k = 0;
+    while (k < n && below + term <= 0.025) {
+        below += term;
+        ++k;
+        term = term * double(n - k + 1) / double(k);
+    }
+    return k;
+}
+
 // On a shared machine the speed drifts over minutes; the two runs of one
 // round lie seconds apart, so their ratio drifts less than the medians do.
 void printRatio(const Series& a, const Series& b)
@@ -193,6 +213,11 @@ void printRatio(const Series& a, const Series& b)
     std::printf("  %s / %s round by round: median %.3fx (cpu %.3fx), range %.3fx .. %.3fx (cpu %.3fx .. %.3fx)\n",
                 a.name.c_str(), b.name.c_str(), Series::medianOf(ratios), Series::medianOf(cpuRatios), ratios.front(),
                 ratios.back(), cpuRatios.front(), cpuRatios.back());
+    const size_t k = medianBoundRank(ratios.size());
+    if (k > 0)
+        std::printf("    95 %% interval of that median: %.3fx .. %.3fx (cpu %.3fx .. %.3fx), %zu rounds\n",
+                    ratios[k - 1], ratios[ratios.size() - k], cpuRatios[k - 1], cpuRatios[cpuRatios.size() - k],
+                    ratios.size());
 }
 
 void print(const std::vector<Series>& series, double scriptMb, const std::string& against)
@@ -263,18 +288,23 @@ struct BatchScript {
     BatchScript& operator=(const BatchScript&) = delete;
 };
 
-int batches(int n, int rounds)
+// withShells off leaves out the sqlite3 shell and psql: half the time a
+// round, so that twice the rounds narrow the program's ratio to the loop.
+int batches(int n, int rounds, bool withShells)
 {
     const BatchScript b(n);
-    std::printf("%d one-line INSERT batches, script %.2f MB, %d rounds\n", n, b.mb, rounds);
+    std::printf("%d one-line INSERT batches, script %.2f MB, %d rounds%s\n", n, b.mb, rounds,
+                withShells ? "" : ", the program and the loop only");
+    const int contenders = withShells ? 3 : 2;
 
     // SQLite on a file in /dev/shm, fresh for every run.
     std::vector<Series> lite{Series("ornUDLScript --run (SQLite)"), Series("sqlite3_exec loop"), Series("sqlite3 shell")};
+    lite.resize(size_t(contenders), Series(""));
     // The order turns from round to round, so that no contender always
     // follows the same one (a server's background work, a warm cache).
     for (int r = 0; r < rounds; ++r) {
-        for (int k = 0; k < 3; ++k) {
-            const int c = (r + k) % 3;
+        for (int k = 0; k < contenders; ++k) {
+            const int c = (r + k) % contenders;
             std::remove(b.db.c_str());
             if (c == 0)
                 lite[0].add(spawn({program, "--run", b.liteUdl, b.sqlFile}));
@@ -289,9 +319,10 @@ int batches(int n, int rounds)
 
     if (!b.pgUdl.empty()) {
         std::vector<Series> pg{Series("ornUDLScript --run (PostgreSQL)"), Series("PQexec loop"), Series("psql -f")};
+        pg.resize(size_t(contenders), Series(""));
         for (int r = 0; r < rounds; ++r) {
-            for (int k = 0; k < 3; ++k) {
-                const int c = (r + k) % 3;
+            for (int k = 0; k < contenders; ++k) {
+                const int c = (r + k) % contenders;
                 if (c == 0)
                     pg[0].add(spawn({program, "--run", b.pgUdl, b.sqlFile}));
                 else if (c == 1)
@@ -509,8 +540,8 @@ int main(int argc, char** argv)
         return rawSqlite(argv[2], argv[3]);
     if (mode == "raw-pg" && argc == 4)
         return rawPg(argv[2], argv[3]);
-    if (mode == "batches")
-        return batches(argc > 2 ? std::atoi(argv[2]) : 100000, argc > 3 ? std::atoi(argv[3]) : 5);
+    if (mode == "batches" || mode == "pair")
+        return batches(argc > 2 ? std::atoi(argv[2]) : 100000, argc > 3 ? std::atoi(argv[3]) : 5, mode == "batches");
     if (mode == "check")
         return check(argc > 2 ? std::atoi(argv[2]) : 200, argc > 3 ? std::atoi(argv[3]) : 3);
     if (mode == "switches")
@@ -519,6 +550,6 @@ int main(int argc, char** argv)
         return cost(argc > 2 ? std::atoi(argv[2]) : 10000);
     if (mode == "big")
         return big(argc > 2 ? std::atoi(argv[2]) : 200, argc > 3 ? std::atoi(argv[3]) : 3);
-    std::fprintf(stderr, "usage: bench_runner batches [N] [ROUNDS] | switches [N] [ROUNDS] | big [MB] [ROUNDS] | check [MB] [ROUNDS] | cost [N]\n");
+    std::fprintf(stderr, "usage: bench_runner batches [N] [ROUNDS] | pair [N] [ROUNDS] | switches [N] [ROUNDS] | big [MB] [ROUNDS] | check [MB] [ROUNDS] | cost [N]\n");
     return 2;
 }
