@@ -12,8 +12,8 @@
 //   bench_runner big [MB] [ROUNDS]      a script of 40-character comment lines with a
 //       GO line after every 1,000 lines, against SQLite :memory:, log to /dev/null.
 //   bench_runner switches [N] [ROUNDS]  the batches of "batches" through the headless
-//       program without switches, with --progress and with --messages, SQLite file
-//       and PostgreSQL socket: what each switch costs, as the median of its time
+//       program without switches, with --progress and with --messages, SQLite
+//       :memory:, SQLite file and PostgreSQL socket: what each switch costs, as the median of its time
 //       over the plain run's round by round.
 //
 // ORN_PROGRAM in the environment names the program to measure instead of
@@ -248,6 +248,7 @@ struct BatchScript {
     std::string stmtFile;    // the same statements without GO, for the shells
     std::string db;          // the SQLite file, removed before each run
     std::string liteUdl;
+    std::string memUdl;      // SQLite :memory:, no file work
     std::string pgUdl;       // empty without a server
     std::string socket, port, user, conninfo;
     double mb = 0;
@@ -272,6 +273,8 @@ struct BatchScript {
         db = dir + "/bench.db";
         liteUdl = dir + "/sqlite.udl";
         writeAll(liteUdl, dataLink("Provider=SQLite;Data Source=bench.db"));
+        memUdl = dir + "/memory.udl";
+        writeAll(memUdl, dataLink("Provider=SQLite;Data Source=:memory:"));
         const char* s = std::getenv("ORN_PG_SOCKET");
         if (s && *s) {
             socket = s;
@@ -370,6 +373,10 @@ int switches(int n, int rounds)
         printRatio(s[1], s[0]);
         printRatio(s[2], s[0]);
     };
+    // Without a file the run is the program's own work and SQLite's, with
+    // little of the kernel's, whose time scatters most on a virtual machine:
+    // the switch's share of the run is larger there and better seen.
+    measure("SQLite :memory:", b.memUdl, false);
     measure("SQLite file in /dev/shm", b.liteUdl, true);
     if (!b.pgUdl.empty())
         measure("PostgreSQL over its unix socket", b.pgUdl, false);
@@ -533,6 +540,8 @@ int check(int megabytes, int rounds)
 int main(int argc, char** argv)
 {
     self = argv[0];
+    // A long run's parts show as they end, also when the output goes to a file.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     // ORN_PROGRAM names another build of the program, to compare two.
     program = std::getenv("ORN_PROGRAM") && *std::getenv("ORN_PROGRAM") ? std::getenv("ORN_PROGRAM") : ORN_PROGRAM;
     const std::string mode = argc > 1 ? argv[1] : "";

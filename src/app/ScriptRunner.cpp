@@ -555,24 +555,37 @@ QStringView ScriptText::Line(qsizetype i) const
 
 bool ScriptText::IsSeparator(qsizetype i) const
 {
-    auto [start, end] = Bytes(i);
-    const qsizetype width = Wide() ? 2 : 1;
     // "GO" and its locale's spellings are at most four units once trimmed of
-    // spaces; a longer line is none, whatever its characters.
-    const auto isSpace = [&](qsizetype at) {
-        return Wide() ? reinterpret_cast<const char16_t*>(m_bytes.constData())[at / 2] == u' ' : m_bytes.at(at) == ' ';
-    };
-    while (end > start && isSpace(end - width))
-        end -= width;
-    while (start < end && isSpace(start))
-        start += width;
+    // spaces; a longer line is none, whatever its characters. Every line of a
+    // run is asked once (twice with progress), so a byte script's lines are
+    // looked at through plain pointers.
+    if (!Wide()) {
+        const char* const bytes = m_bytes.constData();
+        const char* start = bytes + m_starts[size_t(i)];
+        const char* end = bytes + m_starts[size_t(i) + 1];
+        if (end > start && end[-1] == '\n')
+            --end;
+        if (end > start && end[-1] == '\r')
+            --end;
+        while (end > start && end[-1] == ' ')
+            --end;
+        while (start < end && *start == ' ')
+            ++start;
+        if (start == end || end - start > 16)
+            return false;
+        // ASCII letters only: 'G' | 0x20 is 'g', and no other byte gives 'g' or 'o'.
+        if (end - start == 2 && !((start[0] | start[1]) & 0x80))
+            return (start[0] | 0x20) == 'g' && (start[1] | 0x20) == 'o';
+        return IsSeparatorLine(Line(i));
+    }
+    auto [start, end] = Bytes(i);
+    const char16_t* const units = reinterpret_cast<const char16_t*>(m_bytes.constData());
+    while (end > start && units[end / 2 - 1] == u' ')
+        end -= 2;
+    while (start < end && units[start / 2] == u' ')
+        start += 2;
     if (start == end || end - start > 16)
         return false;
-    if (!Wide() && end - start == 2) {
-        const char g = m_bytes.at(start), o = m_bytes.at(start + 1);
-        if (!(g & 0x80) && !(o & 0x80))
-            return (g == 'G' || g == 'g') && (o == 'O' || o == 'o');
-    }
     return IsSeparatorLine(Line(i));
 }
 

@@ -158,6 +158,9 @@ private Q_SLOTS:
                                    << QStringList{uLine, QStringLiteral("GO"), kDashes} << QStringList{umlauts};
         QTest::newRow("UTF-16 BE") << QByteArray("\xFE\xFF") + QByteArray(be.encode(uLine + QStringLiteral("\rGO\r")))
                                    << QStringList{uLine, QStringLiteral("GO"), kDashes} << QStringList{umlauts};
+        QTest::newRow("UTF-16 LE, spaced go") << QByteArray("\xFF\xFE") + QByteArray(le.encode(uLine + QStringLiteral("\n  go \n GO;\n")))
+                                              << QStringList{uLine, QStringLiteral("  go "), kDashes, QStringLiteral(" GO;"), kWarning}
+                                              << QStringList{umlauts};
         // A second mark is text of the first line, so "\uFEFFGO" is no separator.
         const QString markedGo = QString(QChar(0xFEFF)) + QStringLiteral("GO");
         QTest::newRow("UTF-8 mark twice") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFGO\n") << QStringList{markedGo, kWarning} << QStringList{};
