@@ -186,13 +186,16 @@ struct Series {
 // 0 when n is too small for such a statement (n < 6).
 size_t medianBoundRank(size_t n)
 {
-    double term = std::ldexp(1.0, -int(n)); // P(X = 0)
-    double below = 0;                        // P(X < k)
+    // P(X = j) in logarithms, which stay finite for any number of rounds.
+    const auto p = [n](size_t j) {
+        return std::exp(std::lgamma(double(n) + 1) - std::lgamma(double(j) + 1) - std::lgamma(double(n - j) + 1)
+                        - double(n) * std::log(2.0));
+    };
+    double below = 0;   // P(X < k)
     size_t k = 0;
-    while (k < n && below + term <= 0.025) {
-        below += term;
+    while (k < n && below + p(k) <= 0.025) {
+        below += p(k);
         ++k;
-        term = term * double(n - k + 1) / double(k);
     }
     return k;
 }
