@@ -522,22 +522,6 @@ void ScriptText::Clear()
     m_line = QString();
 }
 
-std::pair<qsizetype, qsizetype> ScriptText::Bytes(qsizetype i) const
-{
-    const qsizetype start = m_starts[size_t(i)];
-    qsizetype end = m_starts[size_t(i) + 1];
-    const auto unit = [this](qsizetype at) {
-        return Wide() ? reinterpret_cast<const char16_t*>(m_bytes.constData())[at / 2]
-                      : char16_t(static_cast<unsigned char>(m_bytes.constData()[at]));
-    };
-    const qsizetype width = Wide() ? 2 : 1;
-    if (end > start && unit(end - width) == u'\n')
-        end -= width;
-    if (end > start && unit(end - width) == u'\r')
-        end -= width;
-    return {start, end};
-}
-
 QStringView ScriptText::Line(qsizetype i) const
 {
     const auto [start, end] = Bytes(i);
@@ -557,36 +541,28 @@ bool ScriptText::IsSeparator(qsizetype i) const
 {
     // "GO" and its locale's spellings are at most four units once trimmed of
     // spaces; a longer line is none, whatever its characters. Every line of a
-    // run is asked once (twice with progress), so a byte script's lines are
-    // looked at through plain pointers.
-    if (!Wide()) {
-        const char* const bytes = m_bytes.constData();
-        const char* start = bytes + m_starts[size_t(i)];
-        const char* end = bytes + m_starts[size_t(i) + 1];
-        if (end > start && end[-1] == '\n')
-            --end;
-        if (end > start && end[-1] == '\r')
-            --end;
+    // run is asked once (twice with progress), so the units are looked at
+    // through plain pointers.
+    const auto check = [this, i](const auto* start, const auto* end) {
         while (end > start && end[-1] == ' ')
             --end;
         while (start < end && *start == ' ')
             ++start;
-        if (start == end || end - start > 16)
+        if (start == end || (end - start) * qsizetype(sizeof(*start)) > 16)
             return false;
-        // ASCII letters only: 'G' | 0x20 is 'g', and no other byte gives 'g' or 'o'.
-        if (end - start == 2 && !((start[0] | start[1]) & 0x80))
-            return (start[0] | 0x20) == 'g' && (start[1] | 0x20) == 'o';
+        if constexpr (sizeof(*start) == 1) {
+            // ASCII letters only: 'G' | 0x20 is 'g', and no other byte gives 'g' or 'o'.
+            if (end - start == 2 && !((start[0] | start[1]) & 0x80))
+                return (start[0] | 0x20) == 'g' && (start[1] | 0x20) == 'o';
+        }
         return IsSeparatorLine(Line(i));
+    };
+    const auto [start, end] = Bytes(i);
+    if (Wide()) {
+        const char16_t* const units = reinterpret_cast<const char16_t*>(m_bytes.constData());
+        return check(units + start / 2, units + end / 2);
     }
-    auto [start, end] = Bytes(i);
-    const char16_t* const units = reinterpret_cast<const char16_t*>(m_bytes.constData());
-    while (end > start && units[end / 2 - 1] == u' ')
-        end -= 2;
-    while (start < end && units[start / 2] == u' ')
-        start += 2;
-    if (start == end || end - start > 16)
-        return false;
-    return IsSeparatorLine(Line(i));
+    return check(m_bytes.constData() + start, m_bytes.constData() + end);
 }
 
 bool ScriptText::IsBlank(qsizetype i) const

@@ -76,7 +76,24 @@ public:
 
 private:
     // Line i's bytes without the break (UTF-16: code units, two bytes each).
-    std::pair<qsizetype, qsizetype> Bytes(qsizetype i) const;
+    // Asked for every line of a run, so kept where the compiler inlines it.
+    std::pair<qsizetype, qsizetype> Bytes(qsizetype i) const
+    {
+        const qsizetype start = m_starts[size_t(i)];
+        qsizetype end = m_starts[size_t(i) + 1];
+        const auto dropBreak = [&](const auto* units) {
+            constexpr qsizetype width = sizeof(*units);
+            if (end > start && units[end / width - 1] == '\n')
+                end -= width;
+            if (end > start && units[end / width - 1] == '\r')
+                end -= width;
+        };
+        if (Wide())
+            dropBreak(reinterpret_cast<const char16_t*>(m_bytes.constData()));
+        else
+            dropBreak(m_bytes.constData());
+        return {start, end};
+    }
     void FindLines();
     bool Wide() const
     {
