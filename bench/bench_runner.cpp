@@ -305,7 +305,7 @@ int batches(int n, int rounds, bool withShells)
 
     // SQLite on a file in /dev/shm, fresh for every run.
     std::vector<Series> lite{Series("ornUDLScript --run (SQLite)"), Series("sqlite3_exec loop"), Series("sqlite3 shell")};
-    lite.resize(size_t(contenders), Series(""));
+    lite.erase(lite.begin() + contenders, lite.end());
     // The order turns from round to round, so that no contender always
     // follows the same one (a server's background work, a warm cache).
     for (int r = 0; r < rounds; ++r) {
@@ -325,7 +325,7 @@ int batches(int n, int rounds, bool withShells)
 
     if (!b.pgUdl.empty()) {
         std::vector<Series> pg{Series("ornUDLScript --run (PostgreSQL)"), Series("PQexec loop"), Series("psql -f")};
-        pg.resize(size_t(contenders), Series(""));
+        pg.erase(pg.begin() + contenders, pg.end());
         for (int r = 0; r < rounds; ++r) {
             for (int k = 0; k < contenders; ++k) {
                 const int c = (r + k) % contenders;
